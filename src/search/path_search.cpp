@@ -130,13 +130,9 @@ ByteSequence FindPath(SearchGrid& grid, std::int32_t startX, std::int32_t startY
 
 void RunPathSearch(std::intptr_t* p, std::intptr_t* q, std::int32_t startX, std::int32_t startY,
                    std::int32_t goalX, std::int32_t goalY) noexcept {
-  std::optional<SearchGrid> grid;
-  {
-    位图 map;
-    map.载入数据(CopyCallerImage(*p, *q));
-    grid.emplace(map);
-  }  // the decoded image is released before the search runs
-  HandBackResult(p, q, FindPath(*grid, startX, startY, goalX, goalY));
+  const std::optional<BmpView> map = ViewBmp(CallerImage(*p, *q));
+  SearchGrid grid(map ? &*map : nullptr);
+  HandBackResult(p, q, FindPath(grid, startX, startY, goalX, goalY));
 }
 
 }  // namespace gridseek

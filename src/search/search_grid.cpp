@@ -15,9 +15,9 @@ constexpr int kBlackByte = static_cast<int>(Cell::black);
 
 }  // namespace
 
-SearchGrid::SearchGrid(const 位图& map) noexcept {
-  const PixelGeometry& geometry = map.Geometry();
-  if (map.HasImage()) {
+SearchGrid::SearchGrid(const BmpView* map) noexcept {
+  if (map != nullptr) {
+    const PixelGeometry& geometry = map->geometry;
     boxHeight_ = geometry.AddressableRows();
     boxWidth_ = geometry.AddressablePixelsInRow(0);
     if (boxWidth_ == 0) boxHeight_ = 0;
@@ -35,27 +35,22 @@ SearchGrid::SearchGrid(const 位图& map) noexcept {
   std::memset(grid, kBlackByte, stride_);
   std::memset(grid + (static_cast<std::size_t>(boxHeight_) + 1) * stride_, kBlackByte, stride_);
   for (std::uint64_t storedRow = 0; storedRow < boxHeight_; ++storedRow) {
-    const std::uint8_t* row = map.PixelArea() + storedRow * geometry.rowSize();
+    const PixelGeometry& geometry = map->geometry;
+    const std::uint8_t* row = map->pixels + storedRow * geometry.rowSize();
     Cell* out = grid + static_cast<std::size_t>(boxHeight_ - storedRow) * stride_;
     const auto pixels = static_cast<std::size_t>(geometry.AddressablePixelsInRow(storedRow));
     out[0] = Cell::black;
-    ClassifyRow(map, row, pixels, out + 1);
+    ClassifyRow(*map, row, pixels, out + 1);
     std::memset(out + 1 + pixels, kBlackByte, boxWidth - pixels + 1);
   }
 }
 
-std::optional<std::size_t> SearchGrid::FindWhite() const noexcept {
-  const void* white = std::memchr(cells_.data(), static_cast<int>(Cell::white), cells_.size());
-  if (white == nullptr) return std::nullopt;
-  return static_cast<std::size_t>(static_cast<const std::uint8_t*>(white) - cells_.data());
-}
-
-void SearchGrid::ClassifyRow(const 位图& map, const std::uint8_t* row, std::size_t n, Cell* out) noexcept {
-  switch (map.Geometry().bitsPerPixel()) {
+void SearchGrid::ClassifyRow(const BmpView& map, const std::uint8_t* row, std::size_t n, Cell* out) noexcept {
+  switch (map.BitsPerPixel()) {
     case 1:
     case 4:
     case 8: {
-      const std::uint32_t bits = map.Geometry().bitsPerPixel();
+      const std::uint32_t bits = map.BitsPerPixel();
       Cell classOfIndex[256];
       for (std::uint32_t i = 0; i < (1u << bits); ++i) classOfIndex[i] = ClassOf(map.ColourOfIndex(i));
       if (bits == 8) {
@@ -76,7 +71,7 @@ void SearchGrid::ClassifyRow(const 位图& map, const std::uint8_t* row, std::si
       break;
     case 24:
     case 32: {
-      const std::size_t step = map.Geometry().bitsPerPixel() / 8;
+      const std::size_t step = map.BitsPerPixel() / 8;
       for (std::size_t x = 0; x < n; ++x) {
         const std::uint8_t* px = row + step * x;
         const unsigned all = px[0] & px[1] & px[2];
