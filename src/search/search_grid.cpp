@@ -1,5 +1,6 @@
 #include "search/search_grid.h"
 
+#include <bit>
 #include <cstring>
 
 #include "common/checked_math.h"
@@ -12,6 +13,39 @@ Cell ClassOf(Colour colour) {
 }
 
 constexpr int kBlackByte = static_cast<int>(Cell::black);
+
+// The first three bytes of a 4-byte word as loaded from memory: blue, green,
+// red of a 24- or 32-bit pixel.
+constexpr std::uint32_t kPixelBytes = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+
+std::uint32_t LoadWord(const std::uint8_t* at) noexcept {
+  std::uint32_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Branch-free: white is 1, black 2 and wall 0, so the two tests add up to the
+// class, and a map of mixed pixels costs no mispredicted branches.
+Cell ClassOfPixelBytes(std::uint32_t bytes) noexcept {
+  static_assert(static_cast<int>(Cell::white) == 1 && static_cast<int>(Cell::black) == 2 &&
+                static_cast<int>(Cell::wall) == 0);
+  return static_cast<Cell>(static_cast<unsigned>(bytes == kPixelBytes) | static_cast<unsigned>(bytes == 0) << 1);
+}
+
+// 24 and 32 bits: one 4-byte load a pixel. At 24 bits the load of pixel x
+// also reads the first byte of pixel x + 1, which is addressable too, so only
+// the last pixel of a row is read byte by byte.
+template <std::size_t kBytesPerPixel>
+void ClassifyTrueColourRow(const std::uint8_t* row, std::size_t n, Cell* out) noexcept {
+  const std::size_t wordLoads = kBytesPerPixel == 4 || n == 0 ? n : n - 1;
+  std::size_t x = 0;
+  for (; x < wordLoads; ++x) out[x] = ClassOfPixelBytes(LoadWord(row + kBytesPerPixel * x) & kPixelBytes);
+  for (; x < n; ++x) {
+    const std::uint8_t* px = row + kBytesPerPixel * x;
+    const std::uint8_t bytes[4] = {px[0], px[1], px[2], 0};
+    out[x] = ClassOfPixelBytes(LoadWord(bytes) & kPixelBytes);
+  }
+}
 
 }  // namespace
 
@@ -69,17 +103,8 @@ void SearchGrid::ClassifyRow(const BmpView& map, const std::uint8_t* row, std::s
         out[x] = word == 0 ? Cell::black : Cell::wall;
       }
       break;
-    case 24:
-    case 32: {
-      const std::size_t step = map.BitsPerPixel() / 8;
-      for (std::size_t x = 0; x < n; ++x) {
-        const std::uint8_t* px = row + step * x;
-        const unsigned all = px[0] & px[1] & px[2];
-        const unsigned any = px[0] | px[1] | px[2];
-        out[x] = all == 0xFF ? Cell::white : any == 0 ? Cell::black : Cell::wall;
-      }
-      break;
-    }
+    case 24: ClassifyTrueColourRow<3>(row, n, out); break;
+    case 32: ClassifyTrueColourRow<4>(row, n, out); break;
     default: break;
   }
 }
