@@ -76,6 +76,9 @@ def build_native_library(build_temp, package_dir):
                  "(Debian: apt install cmake g++)")
     build_dir = Path(build_temp, "gridseek-cmake").resolve()
     staging = Path(build_temp, "gridseek-staging").resolve()
+    cache = build_dir / "CMakeCache.txt"
+    if cache.is_file() and f"CMAKE_HOME_DIRECTORY:INTERNAL={ROOT}\n" not in cache.read_text(errors="replace"):
+        shutil.rmtree(build_dir)  # configured for a checkout elsewhere: start again
     configure = [cmake, "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
                  "-DGRIDSEEK_BUILD_TESTS=OFF", "-DGRIDSEEK_BUILD_TOOLS=OFF", "-DGRIDSEEK_BUILD_BENCH=OFF",
                  # A compiler newer than the project's may warn about new

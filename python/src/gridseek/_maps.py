@@ -283,10 +283,10 @@ def png_to_bmp(data: bytes, name: str = "the PNG", max_side: Optional[int] = Non
     channels are refused: the tool reads them as linear light through
     tables this package does not reproduce exactly.
     """
-    pil = _require_pillow("reading a PNG map")
     if png_bit_depth(data) == 16:
         raise ValueError(f"{name}: 16 bits per channel are not supported here; save the map with 8 bits per "
                          "channel, or hand it to the gridseek command-line tool")
+    pil = _require_pillow("reading a PNG map")
     try:
         image = pil.open(io.BytesIO(_checked_png(data)), formats=["PNG"])
         too_large = max_side is not None and (image.width > max_side or image.height > max_side)

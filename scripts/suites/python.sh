@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The Python package as a user gets it: a fresh venv of Debian's python3 made
+# with --system-site-packages (so Debian's setuptools, wheel, Pillow and NumPy
+# are seen), the package installed from python/ by one pip command without
+# any network, and its tests run from a folder outside the checkout against
+# the installed copy, compared with the command-line tool (built here). Then
+# a wheel: tagged for the platform, holding the library, installable on its
+# own.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+# Venvs and the tests' working folder lie outside the checkout.
+work=$(mktemp -d "${TMPDIR:-/tmp}/gridseek-python.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+python=/usr/bin/python3   # Debian's own: the one that sees python3-pil and python3-numpy
+export PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1 PIP_NO_INPUT=1
+unset GRIDSEEK_LIBRARY
+
+# The tool the package's command line is compared with.
+cmake -S . -B build/python-tool -DCMAKE_BUILD_TYPE=Release -DGRIDSEEK_BUILD_TESTS=OFF \
+  -DGRIDSEEK_BUILD_BENCH=OFF >/dev/null
+cmake --build build/python-tool --target gridseek_cli -j"$(nproc)" >/dev/null
+
+mkdir -p "$work/outside"
+"$python" -m venv --system-site-packages "$work/venv"
+echo "--- pip install --no-index --no-build-isolation ./python"
+"$work/venv/bin/python" -m pip install --quiet --no-index --no-build-isolation "$root/python"
+
+echo "--- the package's tests, from $work/outside"
+(cd "$work/outside" &&
+  GRIDSEEK_TOOL="$root/build/python-tool/tools/gridseek" GRIDSEEK_NO_SKIPS=1 GRIDSEEK_EXPECT_INSTALLED=1 \
+    "$work/venv/bin/python" -m unittest discover -s "$root/python/tests" -t "$root/python/tests")
+
+echo "--- pip wheel"
+rm -rf "$root/build/python-wheels"
+"$work/venv/bin/python" -m pip wheel --quiet --no-index --no-build-isolation --no-deps -w "$root/build/python-wheels" \
+  "$root/python"
+version=$("$work/venv/bin/python" -c 'import gridseek; print(gridseek.__version__)')
+platform=$("$python" -c 'import sysconfig; print(sysconfig.get_platform().replace("-", "_").replace(".", "_"))')
+wheel=$root/build/python-wheels/gridseek-$version-py3-none-$platform.whl
+ls "$root/build/python-wheels"
+[[ -f "$wheel" ]] || { echo "python suite: expected $wheel" >&2; exit 1; }
+"$python" - "$wheel" <<'EOF'
+import sys, zipfile
+names = set(zipfile.ZipFile(sys.argv[1]).namelist())
+wanted = {"gridseek/__init__.py", "gridseek/libgridseek.so", "gridseek/py.typed", "gridseek/_version.py"}
+missing = wanted - names
+print("wheel holds", len(names), "files" + ("; missing: " + ", ".join(sorted(missing)) if missing else ""))
+sys.exit(1 if missing else 0)
+EOF
+
+echo "--- the wheel alone, in a second venv"
+"$python" -m venv --system-site-packages "$work/venv-wheel"
+"$work/venv-wheel/bin/python" -m pip install --quiet --no-index "$wheel"
+(cd "$work/outside" &&
+  "$work/venv-wheel/bin/python" -m gridseek ore "$root/examples/maps/cave.bmp" 6 16 &&
+  "$work/venv-wheel/bin/python" -c 'import gridseek, os; p = gridseek.default_library_path(); print(p); assert os.path.dirname(p) == os.path.dirname(gridseek.__file__)')
