@@ -51,7 +51,7 @@ from ._library import (
 from ._maps import MapLike, to_bmp
 
 try:
-    from ._version import __version__
+    from ._version import __version__  # type: ignore[import]  # written by the package build
 except ImportError:  # running from a source checkout: the project's own version
     from ._version_from_source import version as _source_version
 
@@ -82,7 +82,7 @@ def find_path(map: MapLike, start: CellLike, goal: CellLike) -> Optional[List[Tu
     start and goal are (x, y) pairs of 32-bit ints, inside the picture or not.
 
     >>> import numpy as np                                   # doctest: +SKIP
-    >>> room = np.ones((3, 5), dtype=bool); room[0:2, 2] = False
+    >>> room = np.ones((3, 5), dtype=bool); room[0:2, 2] = False  # doctest: +SKIP
     >>> find_path(room, (0, 0), (4, 0))                      # doctest: +SKIP
     [(0, 0), (1, 1), (2, 2), (3, 1), (4, 0)]
 

@@ -53,7 +53,8 @@ class UsageError(Exception):
 class Options(NamedTuple):
     command: str
     map: str
-    coords: Tuple[int, ...]
+    start: Tuple[int, int]
+    goal: Optional[Tuple[int, int]]   # path only
     json: bool
     library: Optional[str]
 
@@ -126,13 +127,14 @@ def parse_arguments(args: Sequence[str]) -> Optional[Options]:
     if len(positional) != len(names) + 2:
         got = len(positional) - 1
         raise UsageError(f"{command} takes MAP {' '.join(names)} (got {got} argument{'' if got == 1 else 's'})")
-    coords = []
+    coords: List[int] = []
     for name, text in zip(names, positional[2:]):
-        value = parse_int32(text)
-        if value is None:
+        number = parse_int32(text)
+        if number is None:
             raise UsageError(f"{name} must be an integer from -2147483648 to 2147483647, not '{text}'")
-        coords.append(value)
-    return Options(command, positional[1], tuple(coords), as_json, library)
+        coords.append(number)
+    goal = (coords[2], coords[3]) if command == "path" else None
+    return Options(command, positional[1], (coords[0], coords[1]), goal, as_json, library)
 
 
 # --- the tool's BMP header check -------------------------------------------
@@ -322,14 +324,14 @@ def run(options: Options) -> int:
     except OSError as error:
         return _fail(LIBRARY, str(error))
     try:
-        if options.command == "path":
-            start, goal = options.coords[0:2], options.coords[2:4]
+        start = options.start
+        if options.goal is not None:
+            goal = options.goal
             cells = library.find_path(loaded.bmp, start, goal)
             status = FOUND if cells else NOT_FOUND
             text = (path_json(options.map, loaded.decodes, start, goal, cells, loaded.warnings) if options.json
                     else path_text(start, goal, cells))
         else:
-            start = options.coords[0:2]
             hit = library.find_ore(loaded.bmp, start)
             status = FOUND if hit else NOT_FOUND
             text = (ore_json(options.map, loaded.decodes, start, hit, loaded.warnings) if options.json

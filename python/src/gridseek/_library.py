@@ -193,7 +193,7 @@ class Library:
         i32 = ctypes.c_int32
         try:
             if sys.platform == "win32" and _POINTER_BITS == 32:
-                self._dll: Any = ctypes.WinDLL(self.path)  # type: ignore[attr-defined]  # __stdcall
+                self._dll: Any = ctypes.WinDLL(self.path)  # __stdcall
             else:
                 self._dll = ctypes.CDLL(self.path)
         except OSError as error:

@@ -29,11 +29,11 @@ import os
 import struct
 import sys
 import zlib
-from typing import TYPE_CHECKING, Any, Optional, Union
+from typing import TYPE_CHECKING, Any, Dict, List, Optional, Union, cast
 
 if TYPE_CHECKING:  # only for type checkers: both stay optional at run time
     import numpy
-    import PIL.Image
+    import PIL.Image  # type: ignore[import]  # Pillow before 10 has no type hints
 
 __all__ = ["MapLike", "to_bmp", "load_map_file", "PNG_SIGNATURE", "MAX_PNG_SIDE"]
 
@@ -137,7 +137,7 @@ def image_to_bmp(image: Any, gamma: _Gamma = _SRGB) -> bytes:
     width, height = rgb.size
     row_size = (24 * width + 31) // 32 * 4
     # Pillow's raw encoder writes BGR rows padded to row_size, bottom row first.
-    pixels = rgb.tobytes("raw", ("BGR", row_size, -1)) if width and height else b""
+    pixels: bytes = rgb.tobytes("raw", ("BGR", row_size, -1)) if width and height else b""
     return bmp24_header(width, height) + pixels
 
 
@@ -181,7 +181,8 @@ def array_to_bmp(array: Any) -> bytes:
     rows = np.zeros((height, row_size), dtype=np.uint8)
     # Bottom row first, each pixel blue, green, red.
     rows[:, :3 * width] = rgb[::-1, :, ::-1].reshape(height, 3 * width)
-    return bmp24_header(width, height) + rows.tobytes()
+    pixels: bytes = rows.tobytes()
+    return bmp24_header(width, height) + pixels
 
 
 # --- files -------------------------------------------------------------------
@@ -191,7 +192,7 @@ def png_bit_depth(data: bytes) -> int:
     return data[24] if len(data) > 24 else 0
 
 
-def _file_gamma(info: dict) -> Optional[_Gamma]:
+def _file_gamma(info: Dict[str, Any]) -> Optional[_Gamma]:
     """The gamma of a decoded PNG's gAMA chunk, None when it is sRGB's (or
     there is none, or an sRGB chunk overrides it)."""
     value = info.get("gamma")
@@ -233,7 +234,8 @@ def _checked_png(data: bytes) -> bytes:
     chunks are refused, and the image data must be a whole zlib stream with
     every scanline in it. Reading ends with the image data: what follows
     the last IDAT chunk is not looked at."""
-    at, chunks, image_data, ihdr = 8, [PNG_SIGNATURE], [], b""
+    at, chunks, ihdr = 8, [PNG_SIGNATURE], b""
+    image_data: List[bytes] = []
     while True:
         if at == len(data) and image_data:
             break
@@ -359,7 +361,7 @@ def to_bmp(map: MapLike) -> Any:
     if type(map).__module__.split(".")[0] in ("numpy",):  # a NumPy scalar or the like
         raise TypeError(f"a NumPy map must be an ndarray, not {type(map).__name__}")
     try:
-        return memoryview(map)  # any other buffer: array.array, mmap, ...
+        return memoryview(cast(Any, map))  # any other buffer: array.array, mmap, ...
     except TypeError:
         pass
     raise TypeError("map must be BMP bytes, a str or os.PathLike naming a BMP or PNG file, a Pillow Image, or a "

@@ -1,0 +1,26 @@
+"""The examples in the package's docstrings run as written (those that need
+a map file in the working folder are marked to be skipped)."""
+
+import doctest
+import unittest
+
+import gridseek
+from gridseek import _cli, _library, _maps
+
+
+class Docstrings(unittest.TestCase):
+    def test_examples_run(self):
+        for module in (gridseek, _library, _maps, _cli):
+            with self.subTest(module=module.__name__):
+                failed, _ = doctest.testmod(module, optionflags=doctest.ELLIPSIS)
+                self.assertEqual(failed, 0)
+
+    def test_public_calls_have_docstrings_with_examples(self):
+        for item in (gridseek, gridseek.find_path, gridseek.find_ore, gridseek.to_bmp, gridseek.Ore,
+                     gridseek.Library):
+            with self.subTest(item=getattr(item, "__name__", item)):
+                self.assertIn(">>>", item.__doc__ or "")
+
+
+if __name__ == "__main__":
+    unittest.main()
