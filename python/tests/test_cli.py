@@ -117,7 +117,10 @@ class SameOutputAsTheTool(Runs):
 
     def test_map_names_in_json(self):
         data = bmp8(2, 1, [(255, 255, 255)], [[0, 0]])
-        for name in ('quote " and \\ backslash.bmp', "tab\tand\x01control.bmp", "карта.bmp"):
+        names = ['quote " and \\ backslash.bmp', "tab\tand\x01control.bmp", "карта.bmp"]
+        if os.name == "posix":
+            names.append(os.fsdecode(b"not UTF-8 \xff\xfe.bmp"))  # the bytes of the name go out as they are
+        for name in names:
             path = self.write(name, data)
             with self.subTest(name=name):
                 self.assertSameAsTool("path", path, "0", "0", "1", "0", "--json")

@@ -9,9 +9,12 @@ or against the source with a built library:
 
 import ctypes
 import os
+import pathlib
+import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 
@@ -228,11 +231,30 @@ class Loading(unittest.TestCase):
             t.join()
         self.assertEqual(failures, [])
 
+    def test_explicit_path_of_a_copy_loads_the_copy(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            copy = pathlib.Path(tmp, "copy-of-gridseek" + os.path.splitext(gridseek.default_library_path())[1])
+            shutil.copyfile(gridseek.default_library_path(), copy)
+            lib = gridseek.Library(copy)
+            self.assertEqual(lib.path, str(copy))
+            self.assertEqual(lib.find_path(bmp_from_text([".."]), (0, 0), (1, 0)), [(0, 0), (1, 0)])
+            del lib
+
     def test_gridseek_library_variable_overrides_the_packaged_copy(self):
-        code = "import gridseek; print(gridseek.default_library_path())"
-        env = dict(os.environ, GRIDSEEK_LIBRARY="/elsewhere/libgridseek.so")
-        out = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, check=True)
-        self.assertEqual(out.stdout.strip(), "/elsewhere/libgridseek.so")
+        code = ("import gridseek; from gridseek import _library\n"
+                "print(gridseek.find_path(bytes.fromhex('00'), (0, 0), (0, 0)))\n"
+                "print(_library.default_library().path)\n")
+        with tempfile.TemporaryDirectory() as tmp:
+            copy = os.path.join(tmp, "elsewhere.so")
+            shutil.copyfile(gridseek.default_library_path(), copy)
+            out = subprocess.run([sys.executable, "-c", code], env=dict(os.environ, GRIDSEEK_LIBRARY=copy),
+                                 capture_output=True, text=True)
+            self.assertEqual(out.returncode, 0, out.stderr)
+            self.assertEqual(out.stdout.splitlines(), ["[(0, 0), (0, 0)]", copy])
+            missing = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                                     env=dict(os.environ, GRIDSEEK_LIBRARY=os.path.join(tmp, "missing.so")))
+            self.assertNotEqual(missing.returncode, 0)
+            self.assertIn("OSError: cannot load", missing.stderr)
 
     def test_malformed_records_raise_library_error(self):
         from gridseek import _library
