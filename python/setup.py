@@ -148,5 +148,32 @@ if _bdist_wheel is not None:
             return "py3", "none", platform
 
     commands["bdist_wheel"] = bdist_wheel
+else:
+    from setuptools import Command
 
-setup(version=_project_version(), cmdclass=commands, distclass=BinaryDistribution)
+    class bdist_wheel(Command):
+        """Stands in for the missing command with a way out."""
+
+        user_options = []
+
+        def initialize_options(self):
+            pass
+
+        def run(self):
+            self.finalize_options()
+
+        def finalize_options(self):
+            sys.exit("gridseek: building a wheel (what pip installs) needs the wheel package with this setuptools: "
+                     "apt install python3-wheel (and make the venv with --system-site-packages)")
+
+    commands["bdist_wheel"] = bdist_wheel
+
+setup(
+    version=_project_version(),
+    packages=[PACKAGE],
+    package_dir={"": "src"},
+    package_data={PACKAGE: ["py.typed"]},
+    zip_safe=False,
+    cmdclass=commands,
+    distclass=BinaryDistribution,
+)
