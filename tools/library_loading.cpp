@@ -22,8 +22,8 @@ using PathFn = void(GSTOOL_CALL*)(std::intptr_t*, std::intptr_t*, std::int32_t, 
                                   std::int32_t);
 using OreFn = void(GSTOOL_CALL*)(std::intptr_t*, std::intptr_t*, std::int32_t, std::int32_t);
 
-#if defined(_WIN32) && !defined(_WIN64)
-// 32-bit Windows builds export the GBK spellings of the names.
+#ifdef _WIN32
+// Windows builds export the GBK spellings of the names.
 constexpr char kPathName[] = "\xD1\xB0\xC2\xB7";  // 寻路
 constexpr char kOreName[] = "\xD1\xB0\xBF\xF3";   // 寻矿
 #else

@@ -1,0 +1,33 @@
+# Run by cpack on the staged files of each package before it is built; only
+# the .deb is changed. Debian wants /usr/share/doc/PACKAGE/copyright and
+# manual pages compressed with gzip -9n. A package installs to /usr and
+# nowhere else, so its gridseek.pc names /usr itself: pkg-config then leaves
+# out the system folders, as for Debian's own libraries.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
+# One staging folder per generator; the files lie under the packaging prefix.
+file(GLOB_RECURSE pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/${CPACK_GRIDSEEK_MANDIR}/man*/*.[1-9]")
+foreach(page IN LISTS pages)
+  execute_process(COMMAND gzip -9nf "${page}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+file(GLOB docdirs LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/${CPACK_GRIDSEEK_DOCDIR}"
+  "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/${CPACK_GRIDSEEK_DOCDIR}")
+foreach(docdir IN LISTS docdirs)
+  file(READ "${CPACK_RESOURCE_FILE_LICENSE}" licence)
+  string(REGEX REPLACE "\n\n" "\n.\n" licence "${licence}")
+  string(REGEX REPLACE "\n([^\n])" "\n \\1" licence "${licence}")
+  file(WRITE "${docdir}/copyright"
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+    "Upstream-Name: gridseek\n\n"
+    "Files: *\n"
+    "Copyright: 2026 the gridseek developers\n"
+    "License: Zlib\n ${licence}")
+endforeach()
+
+file(GLOB_RECURSE pcfiles "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/gridseek.pc")
+foreach(pc IN LISTS pcfiles)
+  file(READ "${pc}" text)
+  string(REGEX REPLACE "(^|\n)prefix=[^\n]*" "\\1prefix=${CPACK_PACKAGING_INSTALL_PREFIX}" text "${text}")
+  file(WRITE "${pc}" "${text}")
+endforeach()
