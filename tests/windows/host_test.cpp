@@ -16,6 +16,7 @@
 
 #include "support/bmp_writer.h"
 #include "support/case_file.h"
+#include "support/oversized_map.h"
 
 namespace {
 
@@ -325,9 +326,10 @@ TEST(Unload, LoadUnloadCyclesLeaveTheHeapFlat) {
 }
 
 // ---------------------------------------------------------------------------
-// Out of storage: a child process asks for more than any process can have
-// (the largest positive count). It replaces the DLL's MessageBoxA import with a recorder, so the
-// message text and style come back on its output.
+// Out of storage: a child process hands over a map whose search grid no
+// process can have (support/oversized_map.h). It replaces the DLL's
+// MessageBoxA import with a recorder, so the message text and style come
+// back on its output.
 
 struct ChildResult {
   DWORD exitCode = 0;
@@ -366,8 +368,7 @@ ChildResult RunChild(const std::string& args) {
 TEST(OutOfStorage, ModalMessageNamesTheBytesThenExitCodeIsMinusOne) {
   const ChildResult r = RunChild("record");
   EXPECT_EQ(r.exitCode, 0xFFFFFFFFu) << r.output;
-  EXPECT_NE(r.output.find("out of memory: " + std::to_string(INTPTR_MAX) + " bytes requested"), std::string::npos)
-      << r.output;
+  EXPECT_NE(r.output.find(std::to_string(oversized::GridBytes()) + " bytes"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("modal"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("returned"), std::string::npos) << r.output;
 }
