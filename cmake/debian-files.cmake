@@ -1,6 +1,6 @@
 # Run by cpack on the staged files of each package before it is built; only
 # the .deb is changed. Debian wants /usr/share/doc/PACKAGE/copyright and
-# manual pages compressed with gzip -9n. A package installs to /usr and
+# changelog.Debian.gz, and manual pages compressed with gzip -9n. A package installs to /usr and
 # nowhere else, so its gridseek.pc names /usr itself: pkg-config then leaves
 # out the system folders, as for Debian's own libraries.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
@@ -23,6 +23,14 @@ foreach(docdir IN LISTS docdirs)
     "Files: *\n"
     "Copyright: 2026 the gridseek developers\n"
     "License: Zlib\n ${licence}")
+  # The packaging's own changelog, dated like the build (SOURCE_DATE_EPOCH
+  # when set).
+  string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  file(WRITE "${docdir}/changelog.Debian"
+    "gridseek (${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}) unstable; urgency=medium\n\n"
+    "  * Package built by CPack from the gridseek ${CPACK_PACKAGE_VERSION} sources.\n\n"
+    " -- ${CPACK_DEBIAN_PACKAGE_MAINTAINER}  ${date}\n")
+  execute_process(COMMAND gzip -9nf "${docdir}/changelog.Debian" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
 file(GLOB_RECURSE pcfiles "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/gridseek.pc")

@@ -9,12 +9,14 @@ set(CPACK_PACKAGE_NAME gridseek)
 set(CPACK_PACKAGE_VENDOR "the gridseek developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "exact path and ore searches on grid maps given as BMP bytes")
 set(CPACK_PACKAGE_DESCRIPTION
-  "gridseek is a small shared library with a C interface of two functions: a path search from a start\n\
-cell to a goal cell over the white cells of a map, and an ore search that floods from a cell to the\n\
-first cell next to a black pixel. Maps are handed over as BMP file bytes in memory.\n\
+  "gridseek is a small shared library with a C interface of two functions:\n\
+a path search from a start cell to a goal cell over the white cells of a\n\
+map, and an ore search that floods from a cell to the first cell next to a\n\
+black pixel. Maps are handed over as BMP file bytes in memory.\n\
 .\n\
-This package holds the library, its header, CMake and pkg-config files, and the gridseek\n\
-command-line tool, which runs one search on a BMP or PNG map file and can draw the result.")
+This package holds the library, its header, CMake and pkg-config files, and\n\
+the gridseek command-line tool, which runs one search on a BMP or PNG map\n\
+file and can draw the result.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
@@ -52,7 +54,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
   set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-  # The Debian-only files: copyright, and the manual page compressed.
+  # ldconfig runs through dpkg's trigger (CPack's scripts also call it).
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
+  # The Debian-only files: copyright, changelog.Debian.gz, the manual page
+  # compressed.
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-files.cmake)
   # (cpack sees only CPACK_ variables.)
   set(CPACK_GRIDSEEK_DOCDIR ${CMAKE_INSTALL_DOCDIR})
