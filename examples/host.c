@@ -18,10 +18,13 @@
 #endif
 
 #if defined(_WIN32) && !defined(_WIN64)
-#define CALL __stdcall
-#define PATH_NAME "\xD1\xB0\xC2\xB7" /* 寻路 in GBK, as 32-bit Windows builds export it */
+#define CALL __stdcall /* 32-bit Windows; x64 has one calling convention */
 #else
 #define CALL
+#endif
+#ifdef _WIN32
+#define PATH_NAME "\xD1\xB0\xC2\xB7" /* 寻路 in GBK, as the Windows DLLs export it */
+#else
 #define PATH_NAME "\xE5\xAF\xBB\xE8\xB7\xAF" /* 寻路 in UTF-8 */
 #endif
 

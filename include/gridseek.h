@@ -34,9 +34,11 @@
  *    requested (stderr; a message box on Windows), then the process ends with
  *    exit code -1.
  *
- * On 32-bit Windows the functions use __stdcall and are exported by their
- * GBK names (寻矿 ordinal 1, 寻路 ordinal 2); elsewhere they use the
- * platform's default convention and are exported by their UTF-8 names.
+ * On Windows the DLL exports the functions by their GBK names (寻矿
+ * ordinal 1, 寻路 ordinal 2), with __stdcall on 32-bit Windows (x64 has one
+ * calling convention); its import library (libgridseek.dll.a) maps the names
+ * below to those exports. Elsewhere they use the platform's default
+ * convention and are exported by their UTF-8 names.
  */
 #ifndef GRIDSEEK_H
 #define GRIDSEEK_H

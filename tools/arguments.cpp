@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "png_file.h"
+
 namespace gstool {
 namespace {
 
@@ -126,12 +128,25 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
 }
 
 std::string UsageText() {
-  return "usage: gridseek path MAP X0 Y0 X1 Y1 [--json] [--draw OUT.png] [--scale N] [--library PATH]\n"
-         "       gridseek ore MAP X Y [--json] [--draw OUT.png] [--scale N] [--library PATH]\n"
+  const std::string draw = kPngSupported ? "[--draw OUT.png]" : "[--draw OUT.bmp]";
+  return "usage: gridseek path MAP X0 Y0 X1 Y1 [--json] " + draw + " [--scale N] [--library PATH]\n"
+         "       gridseek ore MAP X Y [--json] " + draw + " [--scale N] [--library PATH]\n"
          "       gridseek --help\n";
 }
 
 std::string HelpText() {
+  const std::string maps =
+      kPngSupported
+          ? "MAP is a BMP file, handed to the library as it is, or a PNG file, decoded and handed\n"
+            "over as a 24-bit BMP. "
+          : "MAP is a BMP file, handed to the library as it is. This build reads BMP maps only\n"
+            "and writes BMP pictures only: it has no PNG decoder. ";
+  const std::string draw =
+      kPngSupported ? "  --draw OUT.png     also write a picture of the map with the result drawn over it\n"
+                      "                     (a PNG; a BMP when OUT ends in .bmp)\n"
+                    : "  --draw OUT.bmp     also write a picture of the map with the result drawn over it\n"
+                      "                     (a 24-bit BMP; OUT must end in .bmp)\n";
+  const std::string picture = kPngSupported ? "png" : "bmp";
   return UsageText() +
          "\n"
          "Runs one search of the gridseek library on a map and prints the result.\n"
@@ -141,14 +156,14 @@ std::string HelpText() {
          "                        any of the eight neighbours over white cells\n"
          "  ore MAP X Y           breadth-first flood from (X, Y) over white cells to the first cell\n"
          "                        with a black neighbour (outside the map reads black too)\n"
-         "\n"
-         "MAP is a BMP file, handed to the library as it is, or a PNG file, decoded and handed\n"
-         "over as a 24-bit BMP. A cell is passable when its pixel is exactly white (#FFFFFF);\n"
+         "\n" +
+         maps +
+         "A cell is passable when its pixel is exactly white (#FFFFFF);\n"
          "x counts columns from the left, y rows from the top, both from 0.\n"
          "\n"
          "Options:\n"
-         "  --json             print the result as one JSON object\n"
-         "  --draw OUT.png     also write a picture of the map with the result drawn over it\n"
+         "  --json             print the result as one JSON object\n" +
+         draw +
          "  --scale N          pixels per cell in the picture (1 to 64; default: fits ~1024 px)\n"
          "  --library PATH     use this build of the library instead of the one next to the tool\n"
          "  -h, --help         show this help\n"
@@ -163,9 +178,9 @@ std::string HelpText() {
          "\n"
          "Examples:\n"
          "  gridseek path examples/maps/maze.bmp 1 1 39 29\n"
-         "  gridseek path examples/maps/field.bmp 2 20 60 30 --draw out/field.png\n"
-         "  gridseek ore examples/maps/cave.bmp 6 16 --json\n"
-         "  gridseek path screenshot.png 10 10 200 150 --draw out/route.png --scale 4\n";
+         "  gridseek path examples/maps/field.bmp 2 20 60 30 --draw out/field." + picture + "\n"
+         "  gridseek ore examples/maps/cave.bmp 6 16 --json\n" +
+         (kPngSupported ? "  gridseek path screenshot.png 10 10 200 150 --draw out/route.png --scale 4\n" : "");
 }
 
 }  // namespace gstool

@@ -15,7 +15,7 @@ struct Options {
   std::int32_t x0 = 0, y0 = 0;   // start (path) or the ore search's cell
   std::int32_t x1 = 0, y1 = 0;   // goal (path only)
   bool json = false;
-  std::string draw;              // PNG to write, empty for none
+  std::string draw;              // picture to write (a BMP when it ends in .bmp), empty for none
   std::string library;           // empty: the default search
   std::int32_t scale = 0;        // pixels per cell in the drawing; 0 picks one
   bool help = false;

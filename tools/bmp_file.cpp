@@ -1,6 +1,9 @@
 #include "bmp_file.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <span>
 
@@ -177,6 +180,18 @@ std::vector<std::uint8_t> EncodeBmp24(const Raster& picture) {
     }
   }
   return file;
+}
+
+bool WriteBmp(const std::string& path, const Raster& picture, std::string& error) {
+  const std::vector<std::uint8_t> file = EncodeBmp24(picture);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  if (out) out.close();
+  if (!out) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace gstool

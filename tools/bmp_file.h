@@ -1,7 +1,8 @@
 #pragma once
 // BMP files on the tool's side: a header check that predicts whether the
 // library will decode a file, a reader that turns a file into the picture
-// the library sees (for drawing), and a 24-bit writer for decoded PNG maps.
+// the library sees (for drawing), and a 24-bit writer for decoded PNG maps
+// and for pictures.
 
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,9 @@ std::optional<Raster> ReadBmpPicture(const std::vector<std::uint8_t>& file);
 
 // A 24-bit BMP file with a 40-byte info header, rows bottom row first.
 std::vector<std::uint8_t> EncodeBmp24(const Raster& picture);
+
+// Writes EncodeBmp24(picture) to a file; false with a message when it cannot.
+bool WriteBmp(const std::string& path, const Raster& picture, std::string& error);
 
 // Pictures larger than this many cells on a side are not drawn.
 inline constexpr std::int32_t kMaxDrawnSide = 8192;

@@ -22,8 +22,8 @@ using PathFn = void(GSTOOL_CALL*)(std::intptr_t*, std::intptr_t*, std::int32_t, 
                                   std::int32_t);
 using OreFn = void(GSTOOL_CALL*)(std::intptr_t*, std::intptr_t*, std::int32_t, std::int32_t);
 
-#if defined(_WIN32) && !defined(_WIN64)
-// 32-bit Windows builds export the GBK spellings of the names.
+#ifdef _WIN32
+// Windows builds export the GBK spellings of the names.
 constexpr char kPathName[] = "\xD1\xB0\xC2\xB7";  // 寻路
 constexpr char kOreName[] = "\xD1\xB0\xBF\xF3";   // 寻矿
 #else
@@ -34,7 +34,7 @@ constexpr char kOreName[] = "\xE5\xAF\xBB\xE7\x9F\xBF";   // 寻矿
 #ifdef _WIN32
 constexpr char kLibraryFile[] = "gridseek.dll";
 #else
-constexpr char kLibraryFile[] = "libgridseek.so";
+constexpr char kLibraryFile[] = "libgridseek.so.0";  // the SONAME: what a program at run time loads
 #endif
 
 std::vector<std::uint8_t> CopyResult(std::intptr_t p, std::intptr_t q) {
@@ -133,13 +133,22 @@ std::vector<std::uint8_t> GridseekLibrary::FindOre(const std::vector<std::uint8_
 
 std::vector<std::string> DefaultLibraryCandidates() {
   std::vector<std::string> candidates;
+  const auto add = [&candidates](const std::filesystem::path& file) {
+    const std::string name = file.lexically_normal().string();
+    for (const auto& known : candidates)
+      if (known == name) return;
+    candidates.push_back(name);
+  };
   const auto dir = ExecutableDirectory();
-  if (!dir.empty()) {
-    candidates.push_back((dir / kLibraryFile).string());
-    candidates.push_back((dir.parent_path() / "lib" / kLibraryFile).string());
-  }
-#ifdef GSTOOL_BUILT_LIBRARY
-  candidates.emplace_back(GSTOOL_BUILT_LIBRARY);
+  if (dir.empty()) return candidates;
+  add(dir / kLibraryFile);
+  // Both folders are relative to the tool's own, so neither an installed
+  // tree nor a build tree holds an absolute path.
+#ifdef GSTOOL_LIBRARY_FROM_INSTALLED_TOOL
+  add(dir / GSTOOL_LIBRARY_FROM_INSTALLED_TOOL / kLibraryFile);
+#endif
+#ifdef GSTOOL_LIBRARY_FROM_BUILT_TOOL
+  add(dir / GSTOOL_LIBRARY_FROM_BUILT_TOOL / kLibraryFile);
 #endif
   return candidates;
 }

@@ -30,8 +30,8 @@ class GridseekLibrary {
 };
 
 // Where the tool looks for the library when --library is not given, in order:
-// next to the executable, in ../lib beside it (an installed layout), and where
-// the build that made the tool put it.
+// next to the executable, in the library folder of an installed tree (../lib
+// from bin), and in the build tree that made the tool.
 std::vector<std::string> DefaultLibraryCandidates();
 
 }  // namespace gstool

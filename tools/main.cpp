@@ -1,5 +1,6 @@
 // gridseek: runs one search of the gridseek library on a map file.
 
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "bmp_file.h"
 #include "drawing.h"
 #include "library_loading.h"
 #include "map_loading.h"
@@ -39,8 +41,16 @@ std::unique_ptr<GridseekLibrary> LoadLibrary(const Options& options, std::string
   return nullptr;
 }
 
+// A picture whose name ends in .bmp (any case) is written as a 24-bit BMP,
+// any other as a PNG.
+bool DrawsAsBmp(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".bmp";
+}
+
 // Writes the picture; false (after a message) when it cannot be made or written.
-bool WritePicture(const Options& options, const LoadedMap& map, const Raster& picture) {
+bool WritePicture(const Options& options, const Raster& picture) {
   std::error_code ec;
   const auto parent = std::filesystem::path(options.draw).parent_path();
   if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
@@ -48,15 +58,19 @@ bool WritePicture(const Options& options, const LoadedMap& map, const Raster& pi
     return false;
   }
   std::string error;
-  if (!WritePng(options.draw, picture, error)) {
+  const bool written =
+      DrawsAsBmp(options.draw) ? WriteBmp(options.draw, picture, error) : WritePng(options.draw, picture, error);
+  if (!written) {
     Fail(kExitInput, error);
     return false;
   }
-  (void)map;
   return true;
 }
 
 int Run(const Options& options) {
+  if (!options.draw.empty() && !DrawsAsBmp(options.draw) && !kPngSupported)
+    return Fail(kExitUsage, "--draw " + options.draw +
+                                ": this gridseek writes BMP pictures only; give the picture a name ending in .bmp");
   LoadedMap map;
   std::string error;
   if (!LoadMap(options.map, map, error)) return Fail(kExitInput, error);
@@ -83,7 +97,7 @@ int Run(const Options& options) {
     if (!options.draw.empty()) {
       const Raster picture = DrawPath(seen, report, options.scale, drawingWarnings);
       for (const auto& w : drawingWarnings) Warn(w);
-      if (!WritePicture(options, map, picture)) return kExitInput;
+      if (!WritePicture(options, picture)) return kExitInput;
     }
     std::vector<std::string> warnings = map.warnings;
     warnings.insert(warnings.end(), drawingWarnings.begin(), drawingWarnings.end());
@@ -97,7 +111,7 @@ int Run(const Options& options) {
     if (!options.draw.empty()) {
       const Raster picture = DrawOre(seen, report, options.scale, drawingWarnings);
       for (const auto& w : drawingWarnings) Warn(w);
-      if (!WritePicture(options, map, picture)) return kExitInput;
+      if (!WritePicture(options, picture)) return kExitInput;
     }
     std::vector<std::string> warnings = map.warnings;
     warnings.insert(warnings.end(), drawingWarnings.begin(), drawingWarnings.end());

@@ -6,6 +6,8 @@
 
 namespace gstool {
 
+const bool kPngSupported = true;
+
 bool HasPngSignature(const std::vector<std::uint8_t>& file) {
   return file.size() >= 8 && png_sig_cmp(file.data(), 0, 8) == 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
-// PNG files through libpng's simplified interface.
+// PNG files through libpng's simplified interface (png_file.cpp), or, in a
+// build without libpng (the Windows tool: Debian has no libpng for mingw),
+// stand-ins that refuse every PNG (png_absent.cpp).
 
 #include <cstdint>
 #include <string>
@@ -8,6 +10,9 @@
 #include "raster.h"
 
 namespace gstool {
+
+// Whether this build reads PNG maps and writes PNG pictures.
+extern const bool kPngSupported;
 
 bool HasPngSignature(const std::vector<std::uint8_t>& file);
 

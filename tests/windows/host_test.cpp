@@ -1,7 +1,8 @@
-// A Win32 host of gridseek.dll: loads it with LoadLibrary, finds both entry
-// points by their GBK names and by ordinal, checks the export directory and
+// A Windows host of gridseek.dll, built for the DLL's architecture (i686 or
+// x86_64): loads it with LoadLibrary, finds both entry points by their GBK
+// names and by ordinal, checks the export directory and (on 32-bit Windows)
 // the calling convention, runs the behavioural case files, and checks the
-// out-of-storage exit and the release of the result at unload.
+// out-of-storage exit and what unloading releases.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -19,11 +20,20 @@
 
 namespace {
 
-static_assert(sizeof(std::intptr_t) == 4, "the callers' variables are 32 bits in a Win32 host");
+static_assert(sizeof(std::intptr_t) == sizeof(void*), "the callers' variables hold an address: 32 or 64 bits");
 
-// What a Win32 host declares: __stdcall, 32-bit arguments, no return value.
-using OreFn = void(__stdcall*)(std::intptr_t* p, std::intptr_t* q, std::int32_t x, std::int32_t y);
-using PathFn = void(__stdcall*)(std::intptr_t* p, std::intptr_t* q, std::int32_t startX, std::int32_t startY,
+#ifdef _WIN64
+#define HOST_CALL
+constexpr WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
+#else
+#define HOST_CALL __stdcall
+constexpr WORD kMachine = IMAGE_FILE_MACHINE_I386;
+#endif
+
+// What a Windows host declares: __stdcall on 32-bit Windows (x64 has one
+// calling convention), 32-bit coordinates, no return value.
+using OreFn = void(HOST_CALL*)(std::intptr_t* p, std::intptr_t* q, std::int32_t x, std::int32_t y);
+using PathFn = void(HOST_CALL*)(std::intptr_t* p, std::intptr_t* q, std::int32_t startX, std::int32_t startY,
                                 std::int32_t goalX, std::int32_t goalY);
 
 constexpr char kGbkOre[] = "\xD1\xB0\xBF\xF3";   // 寻矿
@@ -90,8 +100,8 @@ TEST(Exports, ExportDirectoryHoldsExactlyTheTwoGbkNames) {
   Dll dll;
   const auto* base = reinterpret_cast<const std::uint8_t*>(dll.module());
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  ASSERT_EQ(nt->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  ASSERT_EQ(nt->FileHeader.Machine, kMachine);
   const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
   ASSERT_NE(dir.VirtualAddress, 0u);
   const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
@@ -107,6 +117,7 @@ TEST(Exports, ExportDirectoryHoldsExactlyTheTwoGbkNames) {
   EXPECT_EQ(found, expected);
 }
 
+#ifndef _WIN64
 // Calls an entry point with hand-pushed arguments (the last pushed first)
 // and answers how many of their bytes are still on the stack afterwards:
 // none under __stdcall, where the callee removes them. The stack pointer is
@@ -149,6 +160,7 @@ TEST(Exports, UseTheStdcallConvention) {
   EXPECT_EQ(BytesLeftOnStack(reinterpret_cast<void*>(dll.Find(kGbkPath)), pathArgs, 6), 0u);
   EXPECT_EQ(testcase::Hex(Copy(p, q)), "00 00 00 00 01 00 01 00 02 00 02 00");
 }
+#endif  // !_WIN64
 
 // ---------------------------------------------------------------------------
 // The behavioural cases shared with the Linux suite.
@@ -277,10 +289,47 @@ TEST(Unload, ReloadedLibraryStartsAfresh) {
   EXPECT_EQ(GetModuleHandleA("gridseek.dll"), nullptr);
 }
 
+// Bytes in use in all heaps of the process.
+std::size_t HeapBytesInUse() {
+  std::vector<HANDLE> heaps(256);
+  const DWORD n = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+  std::size_t total = 0;
+  for (DWORD i = 0; i < n && i < heaps.size(); ++i) {
+    PROCESS_HEAP_ENTRY entry;
+    entry.lpData = nullptr;
+    while (HeapWalk(heaps[i], &entry)) {
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) total += entry.cbData;
+    }
+  }
+  return total;
+}
+
+// The DLL's own copy of the C++ runtime sets up storage when it is loaded
+// (an emergency pool for exceptions, some 70 KiB); unloading must give it
+// back, or every load and unload would leave it behind.
+TEST(Unload, LoadUnloadCyclesLeaveTheHeapFlat) {
+  const testcase::Bytes image = White3x3();
+  auto cycle = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      Dll dll;
+      std::intptr_t p = reinterpret_cast<std::intptr_t>(image.data());
+      std::intptr_t q = static_cast<std::intptr_t>(image.size());
+      dll.path()(&p, &q, 0, 0, 2, 2);
+      ASSERT_EQ(q, 12);
+    }
+  };
+  cycle(5);
+  const std::size_t before = HeapBytesInUse();
+  cycle(100);
+  const std::size_t after = HeapBytesInUse();
+  EXPECT_LE(after, before + (std::size_t{256} << 10)) << "heap " << before << " -> " << after;
+}
+
 // ---------------------------------------------------------------------------
-// Out of storage: a child process asks for more than a 32-bit process can
-// have. It replaces the DLL's MessageBoxA import with a recorder, so the
-// message text and style come back on its output.
+// Out of storage: a child process hands over a map whose search grid no
+// process can have (support/oversized_map.h). It replaces the DLL's
+// MessageBoxA import with a recorder, so the message text and style come
+// back on its output.
 
 struct ChildResult {
   DWORD exitCode = 0;

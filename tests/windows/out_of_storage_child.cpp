@@ -16,7 +16,11 @@
 
 namespace {
 
+#ifdef _WIN64
+using OreFn = void (*)(std::intptr_t*, std::intptr_t*, std::int32_t, std::int32_t);
+#else
 using OreFn = void(__stdcall*)(std::intptr_t*, std::intptr_t*, std::int32_t, std::int32_t);
+#endif
 
 int WINAPI RecordMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const UINT modality = type & MB_MODEMASK;
@@ -32,19 +36,19 @@ int WINAPI RecordMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) 
 bool ReplaceMessageBox(HMODULE module) {
   auto* base = reinterpret_cast<std::uint8_t*>(module);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name != 0; ++imp) {
     if (_stricmp(reinterpret_cast<const char*>(base + imp->Name), "user32.dll") != 0) continue;
-    auto* names = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + imp->OriginalFirstThunk);
-    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + imp->FirstThunk);
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
     for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-      if ((names->u1.Ordinal & IMAGE_ORDINAL_FLAG32) != 0) continue;
+      if ((names->u1.Ordinal & IMAGE_ORDINAL_FLAG) != 0) continue;
       const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
       if (std::strcmp(reinterpret_cast<const char*>(byName->Name), "MessageBoxA") != 0) continue;
       DWORD old = 0;
       VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
-      slots->u1.Function = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(&RecordMessageBox));
+      slots->u1.Function = reinterpret_cast<std::uintptr_t>(&RecordMessageBox);
       VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
       return true;
     }
@@ -74,6 +78,6 @@ int main(int argc, char** argv) {
   auto q = static_cast<std::intptr_t>(oversized::kCount);
   std::fflush(stdout);
   ore(&p, &q, 0, 0);
-  std::printf("returned: p %ld q %ld\n", static_cast<long>(p), static_cast<long>(q));
+  std::printf("returned: p %lld q %lld\n", static_cast<long long>(p), static_cast<long long>(q));
   return 0;
 }

@@ -74,6 +74,21 @@ def png(pixels, alpha=None):
             png_chunk(b"IEND", b""))
 
 
+def read_bmp24(path):
+    """(width, height, rows of (r, g, b)) of a bottom-up 24-bit BMP, as the tool writes them."""
+    with open(path, "rb") as f:
+        data = f.read()
+    magic, size, _, _, offset = struct.unpack("<2sIHHI", data[:14])
+    header, width, height, planes, bits, compression = struct.unpack("<IiiHHI", data[14:34])
+    assert (magic, size, header, planes, bits, compression) == (b"BM", len(data), 40, 1, 24, 0)
+    row_size = (24 * width + 31) // 32 * 4
+    rows = []
+    for y in range(height):
+        line = data[offset + (height - 1 - y) * row_size:][:3 * width]
+        rows.append([(line[3 * x + 2], line[3 * x + 1], line[3 * x]) for x in range(width)])
+    return width, height, rows
+
+
 def read_png(path):
     """(width, height, rows of (r, g, b)) of an 8-bit RGB PNG, as the tool writes them."""
     with open(path, "rb") as f:
@@ -263,6 +278,16 @@ class Drawing(Workspace):
         self.assertEqual(self.centre(rows, 8, middle), PATH_LINE)
         # A wall cell far from the path keeps its colour: nearest-neighbour scaling, no smoothing.
         self.assertEqual(self.centre(rows, 8, (0, 15)), (0, 0, 0))
+
+    def test_picture_named_bmp_is_a_bmp_with_the_same_pixels(self):
+        pictures = {}
+        for name in ("cave.png", "cave.bmp", "cave.BMP"):
+            out = os.path.join(self.dir, name)
+            code, _, _ = run("ore", map_path("cave.bmp"), "6", "16", "--draw", out, "--scale", "3")
+            self.assertEqual(code, FOUND)
+            pictures[name] = (read_png if name.endswith(".png") else read_bmp24)(out)
+        self.assertEqual(pictures["cave.bmp"], pictures["cave.png"])
+        self.assertEqual(pictures["cave.BMP"], pictures["cave.png"])
 
     def test_automatic_scale_fits_about_1024_pixels(self):
         out_png = os.path.join(self.dir, "field.png")
