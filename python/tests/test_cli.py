@@ -288,10 +288,19 @@ class PngDecodingAsTheTool(Runs):
         cases["RGB, interlaced"] = png(samples(11, 9, 3, 255), interlace=True)
         cases["RGBA, interlaced"] = png(samples(11, 9, 4, 255), interlace=True)
         ramp = [[(v, v, v) for v in range(256)]]
-        for gamma in (1.0, 0.8, 0.6, 0.48, 0.43, 0.3):
+        # Around the edges where opaque pixels begin to be corrected: without alpha at 0.43181 and
+        # 0.47848, with alpha at 0.43289 and 0.47848.
+        # and where linear light is taken as it stands: 0.95238 to 1.05263.
+        for gamma in (1.0, 0.8, 0.6, 0.48, 0.47848, 0.47847, 0.4329, 0.43289, 0.43182, 0.43181, 0.43, 0.3,
+                      0.95237, 0.95238, 1.05263, 1.05264, 2.2):
             cases[f"RGB, gAMA {gamma}"] = png(ramp, gamma=gamma)
             cases[f"RGBA, gAMA {gamma}"] = png(samples(32, 32, 4, 255), gamma=gamma)
         cases["sRGB chunk over gAMA 1.0"] = png(ramp, gamma=1.0, srgb=True)
+        grey_palette = [(v, v, v) for v in range(256)]
+        for gamma in (0.8, 0.4329, 0.43289):
+            cases[f"palette, tRNS, gAMA {gamma}"] = png([[(v,) for v in range(256)]], colour_type=3,
+                                                        palette=grey_palette, trns=bytes((255, 128, 0)), gamma=gamma)
+            cases[f"RGB, tRNS, gAMA {gamma}"] = png(ramp, trns=struct.pack(">HHH", 9, 9, 9), gamma=gamma)
         for what, data in cases.items():
             with self.subTest(what=what):
                 self.assertDecodesAsTheTool(what, data)

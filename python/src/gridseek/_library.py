@@ -220,22 +220,23 @@ class Library:
         return f"Library({self.path!r})"
 
     def _call(self, fn: Any, image: Any, *coords: int) -> bytes:
-        # The library only reads the image, so a buffer it can address is
-        # handed over where it lies; anything else is copied once.
-        keep: Any = None
-        if isinstance(image, bytes):
-            keep = image
-            address = ctypes.cast(ctypes.c_char_p(image), ctypes.c_void_p).value or 0
-            size = len(image)
-        else:
+        # The library only reads the image, so bytes and writable buffers are
+        # handed over where they lie; other buffers are copied into bytes once.
+        keep: Any = image
+        if not isinstance(image, bytes):
             view = memoryview(image)
-            size = view.nbytes
-            if size and view.contiguous and not view.readonly:
-                keep = (ctypes.c_char * size).from_buffer(view.cast("B"))
-            elif size:
-                keep = (ctypes.c_char * size).from_buffer_copy(view.tobytes() if not view.contiguous else view)
-            address = ctypes.addressof(keep) if keep is not None and size else 0
-        p = ctypes.c_ssize_t(address if size else 0)
+            if view.c_contiguous and not view.readonly and view.nbytes:
+                keep = (ctypes.c_char * view.nbytes).from_buffer(view.cast("B"))
+            else:
+                keep = view.tobytes()
+        size = len(keep) if isinstance(keep, bytes) else ctypes.sizeof(keep)
+        if size == 0:
+            address = 0
+        elif isinstance(keep, bytes):
+            address = ctypes.cast(ctypes.c_char_p(keep), ctypes.c_void_p).value or 0
+        else:
+            address = ctypes.addressof(keep)
+        p = ctypes.c_ssize_t(address)
         q = ctypes.c_ssize_t(size)
         with self._lock:
             fn(ctypes.byref(p), ctypes.byref(q), *coords)

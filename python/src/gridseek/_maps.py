@@ -15,11 +15,16 @@ PNG, byte for byte.
 Alpha is composed onto black the way the command-line tool's PNG reader
 (libpng's simplified API) does it, in linear light at 8-bit precision:
 each channel value c is taken to linear light, lin = round(255 (c/255)^g)
-with g = 2.2 for an sRGB image, multiplied by alpha with rounding
+with g = 1/0.45455 for an sRGB image, multiplied by alpha with rounding
 ((t + (t >> 8)) >> 8 for t = lin * alpha + 128), and taken back,
 round(255 (L/255)^(1/2.2)). An opaque pixel keeps its colour and a fully
 transparent one turns black. So a white pixel stays passable at alpha 255
 and 254 (254 rounds back to 255) and at no lower alpha.
+
+A PNG file with a gAMA chunk (and no sRGB chunk) is read as the tool reads
+it: g = 1/gamma above, and opaque pixels go through
+round(255 (c/255)^(1/(2.2 gamma))) when gamma differs enough from sRGB's
+(see _gamma_is_significant).
 """
 
 from __future__ import annotations
@@ -29,7 +34,7 @@ import os
 import struct
 import sys
 import zlib
-from typing import TYPE_CHECKING, Any, Dict, List, Optional, Union, cast
+from typing import TYPE_CHECKING, Any, List, Optional, Union, cast
 
 if TYPE_CHECKING:  # only for type checkers: both stay optional at run time
     import numpy
@@ -46,31 +51,52 @@ MAX_PNG_SIDE = 32767
 _PILLOW_HINT = ("install Pillow: apt install python3-pil (Debian's python3; in a venv made with "
                 "--system-site-packages), or pip install Pillow")
 
-# Gamma exponents of an sRGB image as the tool's PNG reader models it: a
-# plain power law of 2.2 each way.
-_SCREEN_GAMMA = 2.2
-_SRGB_FILE_GAMMA = 1 / 2.2
-# A file gamma whose product with the screen gamma lies within this of 1
-# is treated as sRGB (no correction), as the tool's PNG reader does.
-_GAMMA_THRESHOLD = 0.05
+# Gammas are kept as the tool's PNG reader keeps them: integers in units of
+# 1/100000, as in a gAMA chunk (sRGB's is 45455), with reciprocals and
+# products rounded to the nearest unit. The screen is sRGB's 2.2.
+_SRGB_GAMMA = 45455
+_SCREEN_GAMMA = 220000
 
 
-def _power_table(exponent: float) -> bytes:
-    return bytes(min(255, int(255 * (i / 255) ** exponent + 0.5)) for i in range(256))
+def _reciprocal(a: int, b: int = 100000) -> int:
+    """round(10^15 / (a b)): 1/(a b) in units of 1/100000 for a and b in those units."""
+    return (10 ** 15 + a * b // 2) // (a * b)
+
+
+def _gamma_is_significant(g5: int, alpha: bool) -> bool:
+    """Whether the tool's PNG reader corrects the opaque pixels of a file of
+    gAMA g5. With p the file gamma times the screen gamma and r = 1/p: a
+    file with alpha (an alpha channel or tRNS) is corrected when r lies
+    outside [0.95, 1.05], one without when p or r falls below 0.95.
+    (Measured against the tool at the edges: the two cases differ.)"""
+    product = (g5 * _SCREEN_GAMMA + 50000) // 100000
+    reciprocal = _reciprocal(g5, _SCREEN_GAMMA)
+    if alpha:
+        return reciprocal < 95000 or reciprocal > 105000
+    return product < 95000 or reciprocal < 95000
+
+
+def _power_table(exponent5: int) -> bytes:
+    """round(255 (i/255)^e) for i in 0..255, e = exponent5 / 100000."""
+    return bytes(min(255, int(255 * (i / 255) ** (exponent5 * 0.00001) + 0.5)) for i in range(256))
 
 
 class _Gamma:
     """The three 256-entry tables of one file gamma: opaque pixels (file to
-    sRGB), channel to linear light, linear light to sRGB."""
+    sRGB; None when they stay as they are), channel to linear light, linear
+    light to sRGB."""
 
-    def __init__(self, file_gamma: float) -> None:
-        correction = 1 / (file_gamma * _SCREEN_GAMMA)
-        self.opaque: Optional[bytes] = None if abs(correction - 1) < _GAMMA_THRESHOLD else _power_table(correction)
-        self.to_linear = _power_table(1 / file_gamma)
-        self.from_linear = _power_table(1 / _SCREEN_GAMMA)
+    def __init__(self, g5: int, alpha: bool = False) -> None:
+        self.opaque: Optional[bytes] = None
+        if g5 != _SRGB_GAMMA and _gamma_is_significant(g5, alpha):
+            self.opaque = _power_table(_reciprocal(g5, _SCREEN_GAMMA))
+        # A file within 5% of linear light is taken as linear as it stands.
+        to_linear = _reciprocal(g5)
+        self.to_linear = bytes(range(256)) if 95000 <= to_linear <= 105000 else _power_table(to_linear)
+        self.from_linear = _power_table(_reciprocal(_SCREEN_GAMMA))
 
 
-_SRGB = _Gamma(_SRGB_FILE_GAMMA)
+_SRGB = _Gamma(_SRGB_GAMMA)
 
 
 def _require_pillow(purpose: str) -> Any:
@@ -192,14 +218,13 @@ def png_bit_depth(data: bytes) -> int:
     return data[24] if len(data) > 24 else 0
 
 
-def _file_gamma(info: Dict[str, Any]) -> Optional[_Gamma]:
-    """The gamma of a decoded PNG's gAMA chunk, None when it is sRGB's (or
-    there is none, or an sRGB chunk overrides it)."""
-    value = info.get("gamma")
-    if "srgb" in info or not isinstance(value, (int, float)) or value <= 0:
-        return None
-    gamma = _Gamma(float(value))
-    return None if gamma.opaque is None else gamma
+def _file_gamma(image: Any) -> _Gamma:
+    """The gamma tables of a decoded PNG: its gAMA chunk's, or sRGB's when
+    it has none or an sRGB chunk overrides it."""
+    value = image.info.get("gamma")
+    if "srgb" in image.info or not isinstance(value, (int, float)) or round(value * 100000) <= 0:
+        return _SRGB
+    return _Gamma(round(value * 100000), _has_alpha(image))
 
 
 # PNG layout: the 8-byte signature, then chunks: length (u32, big-endian),
@@ -300,7 +325,7 @@ def png_to_bmp(data: bytes, name: str = "the PNG", max_side: Optional[int] = Non
         raise ValueError(f"{name}: the PNG is {image.width} x {image.height} pixels; "
                          f"at most {max_side} on a side is supported")
     _scale_grey_key(image, data)
-    return image_to_bmp(image, _file_gamma(image.info) or _SRGB)
+    return image_to_bmp(image, _file_gamma(image))
 
 
 def _scale_grey_key(image: Any, data: bytes) -> None:
