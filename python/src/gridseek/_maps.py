@@ -150,7 +150,9 @@ def _rgb_image(image: Any, gamma: _Gamma = _SRGB) -> Any:
     if _has_alpha(image):
         rgba = image.convert("RGBA")
         red, green, blue, alpha = rgba.split()
-        return pil.merge("RGB", [_compose_channel(pil, c, alpha, gamma) for c in (red, green, blue)])
+        if alpha.getextrema() != (255, 255):
+            return pil.merge("RGB", [_compose_channel(pil, c, alpha, gamma) for c in (red, green, blue)])
+        image = rgba  # opaque throughout (a screenshot saved with alpha, say): nothing to compose
     rgb = image if image.mode == "RGB" else image.convert("RGB")
     if gamma.opaque is not None:
         rgb = rgb.point(list(gamma.opaque) * 3)
@@ -169,25 +171,34 @@ def image_to_bmp(image: Any, gamma: _Gamma = _SRGB) -> bytes:
 
 # --- NumPy arrays -----------------------------------------------------------
 
-def _compose_array(np: Any, rgba: Any, gamma: _Gamma) -> Any:
+def _composition_table(np: Any, gamma: _Gamma) -> Any:
+    """table[alpha, c]: channel value c under alpha, composed onto black."""
     to_linear = np.frombuffer(gamma.to_linear, dtype=np.uint8).astype(np.uint32)
     from_linear = np.frombuffer(gamma.from_linear, dtype=np.uint8)
-    colour = rgba[..., :3]
-    alpha = rgba[..., 3:4].astype(np.uint32)
-    t = to_linear[colour] * alpha + 128
-    composed = from_linear[(t + (t >> 8)) >> 8]
-    opaque_value = colour if gamma.opaque is None else np.frombuffer(gamma.opaque, dtype=np.uint8)[colour]
-    return np.where(alpha == 255, opaque_value, composed)
+    t = np.arange(256, dtype=np.uint32)[:, None] * to_linear[None, :] + 128
+    table = from_linear[(t + (t >> 8)) >> 8]
+    table[255] = np.arange(256) if gamma.opaque is None else np.frombuffer(gamma.opaque, dtype=np.uint8)
+    return table
+
+
+def _compose_array(np: Any, rgba: Any, gamma: _Gamma) -> Any:
+    alpha = rgba[..., 3]
+    if alpha.min() == 255:
+        return rgba[..., :3]
+    # One lookup per channel value, indexed by alpha * 256 + value.
+    index = (alpha.astype(np.uint16) << 8)[..., None] | rgba[..., :3]
+    return _composition_table(np, gamma).reshape(-1)[index]
 
 
 def array_to_rgb(array: Any) -> Any:
-    """The H x W x 3 uint8 RGB array of a map array (see module docstring)."""
+    """The map array's colours: H x W x 3 uint8 RGB, or H x W x 1 for a mask
+    (255 white, 0 black; it broadcasts to RGB). See the module docstring."""
     np = _loaded("numpy")
     if array.ndim == 2:
         if array.dtype != np.bool_ and array.dtype != np.uint8:
             raise TypeError(f"a 2-D map array is a mask and must be bool or uint8, not {array.dtype}")
-        white = np.where(array != 0, np.uint8(255), np.uint8(0))
-        return np.repeat(white[:, :, None], 3, axis=2)
+        white = (array != 0).view(np.uint8) * np.uint8(255)
+        return white[:, :, None]
     if array.ndim != 3 or array.shape[2] not in (3, 4):
         raise ValueError(f"a map array must be H x W (a mask), H x W x 3 (RGB) or H x W x 4 (RGBA), "
                          f"not of shape {array.shape}")
@@ -206,7 +217,7 @@ def array_to_bmp(array: Any) -> bytes:
     row_size = (24 * width + 31) // 32 * 4
     rows = np.zeros((height, row_size), dtype=np.uint8)
     # Bottom row first, each pixel blue, green, red.
-    rows[:, :3 * width] = rgb[::-1, :, ::-1].reshape(height, 3 * width)
+    rows[:, :3 * width].reshape(height, width, 3)[...] = rgb[::-1, :, ::-1]
     pixels: bytes = rows.tobytes()
     return bmp24_header(width, height) + pixels
 
