@@ -13,8 +13,8 @@ Environment:
   CMAKE_BUILD_PARALLEL_LEVEL   build jobs (default: the number of CPUs)
 """
 
-import importlib.util
 import os
+import runpy
 import shlex
 import shutil
 import subprocess
@@ -40,15 +40,12 @@ PACKAGE = "gridseek"
 def _project_version():
     """The project version, kept in one place: project(gridseek VERSION ...)
     in the top-level CMakeLists.txt."""
-    spec = importlib.util.spec_from_file_location(
-        "_gridseek_version", HERE / "src" / PACKAGE / "_version_from_source.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    version_in = runpy.run_path(str(HERE / "src" / PACKAGE / "_version_from_source.py"))["version_in"]
     cmakelists = ROOT / "CMakeLists.txt"
     if not cmakelists.is_file():
         sys.exit(f"gridseek: {cmakelists} not found: the package is built from a gridseek source checkout "
                  "(pip install ./python from its top folder)")
-    version = module.version_in(cmakelists.read_text(encoding="utf-8"))
+    version = version_in(cmakelists.read_text(encoding="utf-8"))
     if version is None:
         sys.exit(f"gridseek: no project(gridseek VERSION ...) in {cmakelists}")
     return version
