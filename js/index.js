@@ -259,10 +259,10 @@ export async function loadGridseek(options) {
     const [x0, y0] = readPoint(start, 'start');
     const [x1, y1] = readPoint(goal, 'goal');
     return run(map, (e, p, q) => e[PATH_EXPORT](p, q, x0, y0, x1, y1), (record) => {
-      const cells = new Array(record.byteLength >> 2);
-      for (let i = 0, at = 0; i < cells.length; ++i, at += 4) {
-        cells[i] = [record.getInt16(at, true), record.getInt16(at + 2, true)];
-      }
+      // Filled by push: an array made with a large length starts out in V8's
+      // slow dictionary mode.
+      const cells = [];
+      for (let at = 0; at < record.byteLength; at += 4) cells.push([record.getInt16(at, true), record.getInt16(at + 2, true)]);
       return cells;
     });
   }

@@ -4,7 +4,12 @@
 set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-  googletest libpng-dev python3 valgrind file g++-multilib g++-mingw-w64-i686-posix wine wine32:i386 binutils)
+  googletest libpng-dev python3 valgrind file g++-multilib g++-mingw-w64-i686-posix wine wine32:i386 binutils
+  lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs)
+# Debian's nodejs leaves npm to its own package; a Node.js build that bundles
+# npm (such as NodeSource's) conflicts with that package, so it is only asked
+# for when no npm is on the PATH.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 if [[ "${1:-}" == "--if-missing" ]]; then
