@@ -225,7 +225,8 @@ async function main() {
           const w = median(times.package);
           const p = times.pf.length > 0 ? median(times.pf) : NaN;
           if (problems.length > 0) ++wrong;
-          const meets = m <= 2 * n && (!Number.isFinite(p) || p >= 20 * w);
+          // The targets are for the full run's large maps; quick runs only check results.
+          const meets = o.quick || (m <= 2 * n && (!Number.isFinite(p) || p >= 20 * w));
           if (!meets) ++missed;
           const result = problems.length > 0 ? `WRONG: ${[...new Set(problems)].join('; ')}` : meets ? 'ok' : 'ok, target missed';
           console.log(`${row([kind, search === 'path' ? '寻路' : '寻矿', size, depth,
@@ -240,7 +241,8 @@ async function main() {
     host.close();
     rmSync(dir, { recursive: true, force: true });
   }
-  console.log(`\nrecord: cells of the path (c) or the 6-byte ore record (B); ${missed} row(s) missed a target`);
+  console.log(`\nrecord: cells of the path (c) or the 6-byte ore record (B); ` +
+    (o.quick ? 'quick run: targets not judged' : `${missed} row(s) missed a target`));
   if (wrong > 0) {
     console.error(`bench: ${wrong} wrong result(s)`);
     process.exitCode = 1;

@@ -14,7 +14,7 @@ export async function use(bmp: Uint8Array): Promise<number> {
   gs.findPath(bmp, [1, 2, 3], [0, 0]);
   // @ts-expect-error a map is bytes or a picture, not a file name
   gs.findOre('map.bmp', [0, 0]);
-  // @ts-expect-error the module comes as a URL, a string, bytes or a module
-  await loadGridseek({ wasm: 42 });
+  // @ts-expect-error the options are an object
+  await loadGridseek('gridseek.wasm');
   return (path?.length ?? 0) + (side ? code ?? 0 : 0);
 }
