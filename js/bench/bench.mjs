@@ -19,9 +19,9 @@
 // record), and every PathFinding.js path must end at its goal.
 //
 // Run with --expose-gc (npm run bench does), so that the heap is collected,
-// untimed, before each JavaScript-side call: a call then does not pay for the
-// garbage of the one before it (PathFinding.js leaves a grid of millions of
-// nodes behind). Each call's own collections are timed with it.
+// untimed, after each PathFinding.js call, whose grid of millions of nodes
+// would otherwise be collected during the next calls. Each call's own
+// collections are timed with it.
 //
 //   node --expose-gc bench.mjs [--quick] [--sizes 2048] [--maps open,maze] [--depths 24,8]
 //                  [--reps N] [--pf-reps N] [--no-pathfinding]
@@ -136,7 +136,7 @@ function median(values) {
   return n % 2 === 1 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// A full collection, untimed, where the heap is exposed (--expose-gc).
+// A full collection, where the heap is exposed (--expose-gc).
 const settle = typeof globalThis.gc === 'function' ? () => globalThis.gc() : () => {};
 
 const fixed = (v, digits) => (Number.isFinite(v) ? v.toFixed(digits) : '-');
@@ -164,7 +164,7 @@ async function main() {
   let wrong = 0;
   let missed = 0;
   console.log(`node ${process.version}; ${o.reps} alternating rounds a map, PathFinding.js in the first ${o.pfReps}; ` +
-    `median wall-clock ms of whole calls; heap ${typeof globalThis.gc === 'function' ? '' : 'not '}collected between calls`);
+    `median wall-clock ms of whole calls; heap ${typeof globalThis.gc === 'function' ? '' : 'not '}collected after PathFinding.js calls`);
   console.log('mod/nat = module / native (target <= 2); pkg/nat = package / native; ' +
     'PF/pkg = PathFinding.js / package (target >= 20)\n');
   console.log(row(columns.map(([name]) => name)));
@@ -202,22 +202,20 @@ async function main() {
           const times = { native: [], module: [], package: [], pf: [] };
           for (let round = 0; round < o.reps; ++round) {
             times.native.push(Number((await host.ask('run'))[0]));
-            settle();
             times.module.push(raw.time(search, [sx, sy, gx, gy])[0]);
-            settle();
             const t0 = performance.now();
             const r = call();
             times.package.push(performance.now() - t0);
             if (r === null) problems.push('a later package call found nothing');
             if (grid && round < o.pfReps) {
               let g = grid.clone();
-              settle();
               const t1 = performance.now();
               const path = finder.findPath(sx, sy, pfGoal[0], pfGoal[1], g);
               times.pf.push(performance.now() - t1);
               const last = path.at(-1);
               if (!last || last[0] !== pfGoal[0] || last[1] !== pfGoal[1]) problems.push('PathFinding.js found no path');
               g = null;
+              settle();
             }
           }
           const n = median(times.native);
