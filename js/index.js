@@ -52,7 +52,8 @@ async function compileModule(source) {
       const fs = await import(/* webpackIgnore: true */ 'node:fs/promises');
       return WebAssembly.compile(await fs.readFile(source));
     }
-    url = new URL(source, typeof document === 'object' && document !== null ? document.baseURI : undefined);
+    // Relative to the page (or, in a worker, the worker's script).
+    url = new URL(source, globalThis.document?.baseURI ?? globalThis.location?.href);
   } else if (source instanceof URL || Object.prototype.toString.call(source) === '[object URL]') {
     url = source;
   } else {
