@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-  googletest libpng-dev python3 valgrind file g++-multilib g++-mingw-w64-i686-posix wine wine32:i386 binutils)
+  googletest libpng-dev python3 valgrind file g++-multilib g++-mingw-w64-i686-posix wine wine32:i386 binutils
+  nodejs chromium)
 
 missing=()
 if [[ "${1:-}" == "--if-missing" ]]; then
