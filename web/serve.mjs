@@ -6,8 +6,11 @@
 //   node web/serve.mjs [--port N] [--host ADDRESS]
 //
 // then open http://localhost:8080/web/ (the port defaults to 8080; 0 picks a
-// free one). Importing the module gives startServer() for tests.
+// free one). When the package has no WebAssembly module yet, it is built first
+// (npm run build in js/). Importing the module gives startServer() for tests.
 
+import { spawnSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createReadStream, promises as fs } from 'node:fs';
 import path from 'node:path';
@@ -152,8 +155,22 @@ function parseArguments(argv) {
   return options;
 }
 
+// Builds js/gridseek.wasm when it is missing; false when that failed.
+function ensureModule() {
+  const packageDir = path.join(repositoryRoot, 'js');
+  if (existsSync(path.join(packageDir, 'gridseek.wasm'))) return true;
+  console.log('serve.mjs: js/gridseek.wasm is missing; building it with "npm run build" in js/');
+  const npm = process.platform === 'win32' ? 'npm.cmd' : 'npm';
+  const build = spawnSync(npm, ['run', 'build'], { cwd: packageDir, stdio: 'inherit' });
+  if (build.status === 0 && existsSync(path.join(packageDir, 'gridseek.wasm'))) return true;
+  console.error('serve.mjs: the build failed; the page will say the library did not load.\n' +
+    '  Install the build tools with "bash scripts/install-deps.sh" (as root) and try again.');
+  return false;
+}
+
 if (process.argv[1] && import.meta.url === pathToFileURL(path.resolve(process.argv[1])).href) {
   const options = parseArguments(process.argv.slice(2));
+  ensureModule();
   try {
     const { url } = await startServer(options);
     console.log(`gridseek playground: ${url}  (Ctrl+C stops)`);
