@@ -43,9 +43,9 @@ const libraryReady = import('../js/index.js')
   })
   .catch((error) => {
     state.libraryError = error;
-    showMessage('error', 'The library did not load.',
-      `${error.message}. Build it with "npm run build" in js/ and serve the repository root ` +
-      '(see the README, section Playground).');
+    error.message = `${error.message}. Build it with "npm run build" in js/ and serve the repository root ` +
+      '(see the README, section Playground).';
+    showMessage('error', 'The library did not load.', error.message);
   });
 
 // --- results ------------------------------------------------------------------
@@ -141,7 +141,11 @@ function nextFrame() {
 async function runSearch(kind) {
   state.lastSearch = kind;
   await libraryReady;
-  if (!state.library || !state.map) return;
+  if (!state.library) {
+    showMessage('error', 'The library did not load.', state.libraryError?.message ?? '');
+    return;
+  }
+  if (!state.map) return;
   if (state.busy) {
     // One call at a time: the newest request runs when the current one ends.
     state.pending = kind;

@@ -85,13 +85,23 @@ after(async () => {
   if (userDataDir) rmSync(userDataDir, { recursive: true, force: true });
 });
 
+async function runCount() {
+  return Number(await page.getAttribute('#result', 'data-run'));
+}
+
+async function waitForRunAfter(runs, timeout = 30000) {
+  await page.waitForFunction((n) => Number(document.getElementById('result').dataset.run) > n, runs, { timeout });
+}
+
 async function openSample(file) {
   const value = await page.locator('#sample option', { hasText: file.replace(/\.bmp$/, '') }).getAttribute('value');
+  const runs = await runCount();
+  // Choosing the sample that is chosen already opens it afresh too.
+  await page.evaluate(() => { document.getElementById('sample').value = ''; });
   await page.selectOption('#sample', value);
   await page.waitForFunction((name) => document.getElementById('map-info').textContent.startsWith(`${name}:`), file);
-  // Opening a sample places its own markers and searches once; wait for that.
-  await page.waitForFunction(() => document.getElementById('result').dataset.state !== 'none' ||
-    document.getElementById('result-summary').textContent.startsWith('Place'));
+  // A sample comes with its own markers and is searched once; wait for that.
+  await waitForRunAfter(runs);
 }
 
 async function chooseTool(tool) {
@@ -116,9 +126,9 @@ async function clickCell(x, y) {
 
 /** Presses a search button and reads the result the page shows. */
 async function search(kind) {
-  const runs = Number(await page.getAttribute('#result', 'data-run'));
+  const runs = await runCount();
   await page.click(kind === 'path' ? '#run-path' : '#run-ore');
-  await page.waitForFunction((n) => Number(document.getElementById('result').dataset.run) > n, runs);
+  await waitForRunAfter(runs);
   return page.evaluate(() => ({
     state: document.getElementById('result').dataset.state,
     kind: document.getElementById('result').dataset.kind,
@@ -243,9 +253,9 @@ test('a wall painted across the path makes the path go around it', async () => {
 
   // Undo, with automatic searching on: the first path comes back by itself.
   await page.check('#auto');
-  const runs = Number(await page.getAttribute('#result', 'data-run'));
+  const runs = await runCount();
   await page.click('#undo');
-  await page.waitForFunction((n) => Number(document.getElementById('result').dataset.run) > n, runs);
+  await waitForRunAfter(runs);
   assert.deepEqual(parseCells(await page.textContent('#result-cells')), before);
   assert.match(await page.textContent('#map-info'), /Searched as the file’s own bytes/);
   await page.uncheck('#auto');
@@ -266,10 +276,9 @@ test('ore painted next to the start is what the ore search finds', async () => {
 test('a new 2048 x 2048 map with walls gives the native path', async () => {
   await page.selectOption('#new-size', '2048');
   await page.selectOption('#new-pattern', '0.3');
-  const runs = Number(await page.getAttribute('#result', 'data-run'));
+  const runs = await runCount();
   await page.click('#new-map');
-  await page.waitForFunction((n) => Number(document.getElementById('result').dataset.run) > n, runs,
-    { timeout: 60000 });
+  await waitForRunAfter(runs, 60000);
   const shown = await search('path');
   const saved = await saveMap('new-2048.bmp');
   const expected = await native('path', saved, 1, 1, 2046, 2046);
