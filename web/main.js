@@ -32,6 +32,8 @@ const state = {
   tool: 'start',
   spaceHeld: false,
   loadToken: 0,
+  fileNotes: [],   // about the BMP file's own bytes: they apply while it is searched unchanged
+  mapNotes: [],
 };
 
 // --- the library --------------------------------------------------------------
@@ -222,6 +224,8 @@ function describeMap() {
   const edited = map.edited ? ', painted' : '';
   $('map-info').textContent = `${map.name}: ${what}${edited}. Searched as ${inputDescription()}.`;
   $('undo').disabled = map.undoStack.length === 0;
+  // What the notes say about the file's bytes stops mattering once the picture is searched instead.
+  setNotes([...(map.edited ? [] : state.fileNotes), ...state.mapNotes]);
 }
 
 function setNotes(notes) {
@@ -233,16 +237,16 @@ function setNotes(notes) {
   }));
 }
 
-function useMap(map, { start = null, goal = null, notes = [], search = 'path' } = {}) {
+function useMap(map, { start = null, goal = null, fileNotes = [], search = 'path' } = {}) {
   state.map = map;
   view.setMap(map);
   state.start = start && map.inside(...start) ? start : null;
   state.goal = goal && map.inside(...goal) ? goal : null;
   view.setMarkers({ start: state.start, goal: state.goal });
-  if (map.width > COMFORTABLE_SIDE || map.height > COMFORTABLE_SIDE) {
-    notes = [...notes, `the page is made for maps up to ${COMFORTABLE_SIDE} × ${COMFORTABLE_SIDE}; larger ones work, more slowly`];
-  }
-  setNotes(notes);
+  state.fileNotes = fileNotes;
+  state.mapNotes = map.width > COMFORTABLE_SIDE || map.height > COMFORTABLE_SIDE
+    ? [`the page is made for maps up to ${COMFORTABLE_SIDE} × ${COMFORTABLE_SIDE}; larger ones work, more slowly`]
+    : [];
   describeMap();
   state.lastSearch = search;
   if (state.start) {
@@ -272,7 +276,7 @@ async function openBytes(bytes, name, extras = {}) {
   const picture = await decodePicture(bytes, kind);
   if (token !== state.loadToken) return;
   const map = new GridMap(picture, { name, kind, check, file: kind === 'bmp' ? bytes : null });
-  useMap(map, { ...extras, notes });
+  useMap(map, { ...extras, fileNotes: notes });
 }
 
 function reportLoadError(error) {
