@@ -20,13 +20,17 @@ constexpr std::uint8_t kBlocked = 0xFF;
 
 }  // namespace
 
-FloorResult RunFloor(const std::uint8_t* image, std::size_t size, int startX, int startY, int goalX, int goalY) {
+FloorResult RunFloor(const std::uint8_t* image, std::size_t size, int startX, int startY, int goalX, int goalY,
+                     FloorCopy copyImage) {
   FloorResult result;
 
-  // One copy of the caller's bytes into a fresh buffer.
-  std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[size]);
-  std::memcpy(copy.get(), image, size);
-  const std::uint8_t* bmp = copy.get();
+  // The copying floor works on one copy of the caller's bytes in a fresh buffer.
+  std::unique_ptr<std::uint8_t[]> copy;
+  if (copyImage == FloorCopy::kCopyImage) {
+    copy.reset(new std::uint8_t[size]);
+    std::memcpy(copy.get(), image, size);
+  }
+  const std::uint8_t* bmp = copy ? copy.get() : image;
 
   const std::size_t offBits = U32(bmp + 10);
   const std::size_t w = U32(bmp + 18);

@@ -208,8 +208,9 @@ struct Row {
   std::uint64_t cells = 0;  // cells the floor expanded
   std::size_t libPath = 0, floorPath = 0;  // path maps: cells of each path
   int reps = 0;
-  double libMs = 0, floorMs = 0;
-  double libPeakMiB = 0, floorPeakMiB = 0, budgetMiB = 0;
+  double libMs = 0, floorMs = 0, zeroCopyMs = 0;
+  double libPeakMiB = 0, floorPeakMiB = 0, zeroCopyPeakMiB = 0, budgetMiB = 0;
+  double libPeakBytesPerCell = 0;  // peak extra bytes of a call, less its result record, per map cell
   std::string error;
 };
 
@@ -251,16 +252,25 @@ Row Measure(const Library& lib, const Map& m, int depth, const Options& o) {
   row.error = m.search == Search::kPath ? CheckPath(m, c) : CheckOre(m, ore, c);
   if (m.search == Search::kPath && c.q > 0) row.libPath = static_cast<std::size_t>(c.q / 4);
 
+  // Working memory only: the result record the library keeps is the answer, not part of the work.
+  row.libPeakBytesPerCell = (row.libPeakMiB * kMiB - static_cast<double>(c.q)) / cellCount;
+
   base = ResetPeak();
-  FloorResult f = RunFloor(image.data(), image.size(), m.startX, m.startY, floorGoalX, floorGoalY);
+  FloorResult f = RunFloor(image.data(), image.size(), m.startX, m.startY, floorGoalX, floorGoalY,
+                           FloorCopy::kCopyImage);
   row.floorPeakMiB = static_cast<double>(PeakBytes() - base) / kMiB;
   if (row.error.empty()) row.error = CheckFloor(m, floorGoalX, floorGoalY, f);
   row.cells = f.expanded;
   row.floorPath = f.pathCells.size();
   f = FloorResult{};
+  base = ResetPeak();
+  f = RunFloor(image.data(), image.size(), m.startX, m.startY, floorGoalX, floorGoalY, FloorCopy::kZeroCopy);
+  row.zeroCopyPeakMiB = static_cast<double>(PeakBytes() - base) / kMiB;
+  if (row.error.empty()) row.error = CheckFloor(m, floorGoalX, floorGoalY, f);
+  f = FloorResult{};
 
-  // Timed calls, the two alternating so that both see the same machine.
-  std::vector<double> libTimes, floorTimes;
+  // Timed calls, the three alternating so that all see the same machine.
+  std::vector<double> libTimes, floorTimes, zeroCopyTimes;
   const auto begin = std::chrono::steady_clock::now();
   std::uint64_t sink = 0;
   while (true) {
@@ -269,12 +279,20 @@ Row Measure(const Library& lib, const Map& m, int depth, const Options& o) {
     const double t1 = NowMs(o.cpuTime);
     sink += static_cast<std::uint64_t>(r.q);
     {
-      const FloorResult fr = RunFloor(image.data(), image.size(), m.startX, m.startY, floorGoalX, floorGoalY);
+      const FloorResult fr = RunFloor(image.data(), image.size(), m.startX, m.startY, floorGoalX, floorGoalY,
+                                      FloorCopy::kCopyImage);
       sink += fr.pathCells.size();
     }
     const double t2 = NowMs(o.cpuTime);
+    {
+      const FloorResult fr = RunFloor(image.data(), image.size(), m.startX, m.startY, floorGoalX, floorGoalY,
+                                      FloorCopy::kZeroCopy);
+      sink += fr.pathCells.size();
+    }
+    const double t3 = NowMs(o.cpuTime);
     libTimes.push_back(t1 - t0);
     floorTimes.push_back(t2 - t1);
+    zeroCopyTimes.push_back(t3 - t2);
     const int reps = static_cast<int>(libTimes.size());
     if (reps >= o.minReps && Seconds(begin, std::chrono::steady_clock::now()) >= o.minSeconds) break;
     if (reps >= 10000) break;
@@ -283,6 +301,7 @@ Row Measure(const Library& lib, const Map& m, int depth, const Options& o) {
   row.reps = static_cast<int>(libTimes.size());
   row.libMs = Median(libTimes);
   row.floorMs = Median(floorTimes);
+  row.zeroCopyMs = Median(zeroCopyTimes);
   return row;
 }
 
@@ -290,28 +309,32 @@ double NsPerCell(double ms, std::uint64_t cells) { return cells == 0 ? 0 : ms * 
 
 void PrintHeader(bool csv) {
   if (csv) {
-    std::printf("map,call,size,depth,cells,reps,library_ms,floor_ms,ratio,library_ns_per_cell,"
-                "floor_ns_per_cell,library_peak_mib,floor_peak_mib,budget_mib,library_path,floor_path,result\n");
+    std::printf("map,call,size,depth,cells,reps,library_ms,floor_ms,zero_copy_floor_ms,ratio,zero_copy_ratio,"
+                "library_ns_per_cell,floor_ns_per_cell,library_peak_mib,floor_peak_mib,zero_copy_floor_peak_mib,"
+                "library_peak_bytes_per_map_cell,budget_mib,library_path,floor_path,result\n");
   } else {
-    std::printf("%-9s %-6s %5s %5s %9s %4s %10s %10s %6s %8s %8s %9s %9s %9s  %s\n", "map", "call", "size",
-                "depth", "cells", "reps", "lib ms", "floor ms", "ratio", "lib ns/c", "flr ns/c", "lib MiB",
-                "floor MiB", "budget", "result");
+    std::printf("%-9s %-6s %5s %5s %9s %4s %9s %9s %9s %6s %6s %8s %8s %8s %8s %8s %6s %8s  %s\n", "map", "call", "size",
+                "depth", "cells", "reps", "lib ms", "floor ms", "zc ms", "ratio", "zc rat", "lib ns/c", "flr ns/c",
+                "lib MiB", "flr MiB", "zc MiB", "lib B/c", "budget", "result");
   }
 }
 
 void PrintRow(const Row& r, bool csv) {
   const double ratio = r.floorMs > 0 ? r.libMs / r.floorMs : 0;
+  const double zeroCopyRatio = r.zeroCopyMs > 0 ? r.libMs / r.zeroCopyMs : 0;
   const std::string result = r.error.empty() ? "ok" : "WRONG: " + r.error;
   if (csv) {
-    std::printf("%s,%s,%d,%d,%llu,%d,%.3f,%.3f,%.3f,%.2f,%.2f,%.2f,%.2f,%.2f,%zu,%zu,\"%s\"\n", r.map.c_str(),
-                r.fn.c_str(), r.size, r.depth, static_cast<unsigned long long>(r.cells), r.reps, r.libMs, r.floorMs,
-                ratio, NsPerCell(r.libMs, r.cells), NsPerCell(r.floorMs, r.cells), r.libPeakMiB, r.floorPeakMiB,
-                r.budgetMiB, r.libPath, r.floorPath, result.c_str());
-  } else {
-    std::printf("%-9s %s   %5d %5d %9llu %4d %10.3f %10.3f %6.2f %8.2f %8.2f %9.2f %9.2f %9.2f  %s\n",
+    std::printf("%s,%s,%d,%d,%llu,%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.2f,%.2f,%.2f,%.2f,%.2f,%.3f,%.2f,%zu,%zu,\"%s\"\n",
                 r.map.c_str(), r.fn.c_str(), r.size, r.depth, static_cast<unsigned long long>(r.cells), r.reps,
-                r.libMs, r.floorMs, ratio, NsPerCell(r.libMs, r.cells), NsPerCell(r.floorMs, r.cells),
-                r.libPeakMiB, r.floorPeakMiB, r.budgetMiB, result.c_str());
+                r.libMs, r.floorMs, r.zeroCopyMs, ratio, zeroCopyRatio, NsPerCell(r.libMs, r.cells),
+                NsPerCell(r.floorMs, r.cells), r.libPeakMiB, r.floorPeakMiB, r.zeroCopyPeakMiB,
+                r.libPeakBytesPerCell, r.budgetMiB, r.libPath, r.floorPath, result.c_str());
+  } else {
+    std::printf("%-9s %s   %5d %5d %9llu %4d %9.3f %9.3f %9.3f %6.2f %6.2f %8.2f %8.2f %8.2f %8.2f %8.2f %6.3f %8.2f  %s\n",
+                r.map.c_str(), r.fn.c_str(), r.size, r.depth, static_cast<unsigned long long>(r.cells), r.reps,
+                r.libMs, r.floorMs, r.zeroCopyMs, ratio, zeroCopyRatio, NsPerCell(r.libMs, r.cells),
+                NsPerCell(r.floorMs, r.cells), r.libPeakMiB, r.floorPeakMiB, r.zeroCopyPeakMiB,
+                r.libPeakBytesPerCell, r.budgetMiB, result.c_str());
   }
   std::fflush(stdout);
 }
@@ -322,7 +345,9 @@ int Run(int argc, char** argv) {
   if (!o.csv) {
     std::printf("library: %s\nmode: %s, median %s time of >= %d reps and >= %.2f s per row\n", o.library.c_str(),
                 o.quick ? "quick" : "full", o.cpuTime ? "thread CPU" : "wall", o.minReps, o.minSeconds);
-    std::printf("cells = cells the floor expands (its BFS dequeues); ns/c for both = median ms / those cells\n\n");
+    std::printf("cells = cells the floor expands (its BFS dequeues); ns/c for both = median ms / those cells\n"
+                "floor copies the image first, zc (zero-copy floor) classifies it where it lies; ratio = lib / floor,\n"
+                "zc rat = lib / zc; lib B/c = peak extra bytes of a call per map cell (width x height), the result not counted\n\n");
   }
   PrintHeader(o.csv);
   std::vector<Row> rows;

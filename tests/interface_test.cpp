@@ -18,6 +18,7 @@
 
 #include "support/bmp_writer.h"
 #include "support/library_handle.h"
+#include "support/oversized_map.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GRIDSEEK_TEST_ASAN 1
@@ -429,10 +430,8 @@ TEST(Lifecycle, UnloadThenLoadAgainBehavesLikeTheFirstLoad) {
 // Running out of storage
 
 TEST(OutOfStorage, MessageNamesTheBytesRequestedAndTheProcessExitsWithMinusOne) {
-  // The image copy of a count far beyond what the process may map cannot be
-  // had. The caller's address is never read, since the copy fails first.
-  const std::intptr_t count =
-      sizeof(std::intptr_t) >= 8 ? static_cast<std::intptr_t>(std::int64_t{1} << 40) : INTPTR_MAX;
+  // A map whose search grid cannot be had (see oversized_map.h).
+  const auto count = static_cast<std::intptr_t>(oversized::kCount);
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
 #ifdef GRIDSEEK_TEST_ASAN
@@ -455,17 +454,16 @@ TEST(OutOfStorage, MessageNamesTheBytesRequestedAndTheProcessExitsWithMinusOne) 
       limit.rlim_cur = limit.rlim_max = rlim_t{256} << 20;
       if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
     }
-    std::uint8_t image[64] = {};
-    std::intptr_t p = AddressOf(image);
+    std::intptr_t p = AddressOf(oversized::kHeaders);
     std::intptr_t q = count;
     if (ore) {
       lib.ore()(&p, &q, 0, 0);
     } else {
       lib.path()(&p, &q, 0, 0, 1, 1);
     }
-    std::_Exit(0);  // not reached when the copy fails
+    std::_Exit(0);  // not reached when the grid cannot be had
   };
-  const std::string requested = std::to_string(count);
+  const std::string requested = std::to_string(oversized::GridBytes());
   EXPECT_EXIT(run(true), ::testing::ExitedWithCode(255), requested + " bytes");
   EXPECT_EXIT(run(false), ::testing::ExitedWithCode(255), requested + " bytes");
   GTEST_FLAG_SET(death_test_style, style);

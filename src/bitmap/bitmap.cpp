@@ -5,6 +5,7 @@
 
 #include "bitmap/dib_exception.h"
 #include "bitmap/messages.h"
+#include "bitmap/palette.h"
 
 namespace gridseek {
 
@@ -15,11 +16,9 @@ void 位图::SetError(const char* text) noexcept {
 
 void 位图::Unload() noexcept {
   loaded_ = false;
+  image_ = BmpView{};
   storage_ = ByteSequence();
-  header_ = {};
-  geometry_ = {};
-  pixelOffset_ = 0;
-  colourCount_ = 0;
+  pixels_ = nullptr;
 }
 
 bool 位图::载入数据(std::span<const std::uint8_t> data) noexcept { return Load(data, nullptr); }
@@ -33,36 +32,23 @@ bool 位图::Load(std::span<const std::uint8_t> file, ByteSequence* adopt) noexc
   errorText_[0] = '\0';
   Unload();
   try {
-    const BmpHeader h = DecodeBmpHeader(file);
+    const std::optional<BmpView> view = ViewBmp(file);
+    if (!view) throw CDIBException(messages::kUnsupportedData);
 
-    ByteSequence pixels;
-    std::uint64_t offset = 0;
+    const auto pixelBytes = static_cast<std::size_t>(view->header.pixelBytes);
+    std::size_t offset = 0;
     if (adopt != nullptr) {
-      pixels = std::move(*adopt);
-      offset = h.pixelOffset;
+      storage_ = std::move(*adopt);
+      offset = static_cast<std::size_t>(view->header.pixelOffset);
     } else {
-      auto copy = ByteSequence::TryAllocate(static_cast<std::size_t>(h.pixelBytes));
+      auto copy = ByteSequence::TryAllocate(pixelBytes);
       if (!copy) throw CDIBException(messages::kUnsupportedData);
-      std::memcpy(copy->data(), file.data() + h.pixelOffset, static_cast<std::size_t>(h.pixelBytes));
-      pixels = std::move(*copy);
+      std::memcpy(copy->data(), view->pixels, pixelBytes);
+      storage_ = std::move(*copy);
     }
-
-    // Run-length and bit-field images end here; a widened 12-byte header
-    // always says 0.
-    if (h.info.biCompression != 0) throw CDIBException(messages::kUnsupportedData);
-
-    // Only the first 256 entries can be reached by a pixel index; the rest of
-    // a longer table is checked for room but never read.
-    const std::uint32_t reachable = h.colourCount < 256 ? h.colourCount : 256;
-    for (std::uint32_t i = 0; i < reachable; ++i) {
-      const std::uint8_t* e = file.data() + h.colourTableOffset + std::uint64_t{i} * h.colourEntrySize;
-      table_[i] = ColourFromRgb(e[2], e[1], e[0]);
-    }
-    header_ = h.info;
-    colourCount_ = h.colourCount;
-    geometry_ = PixelGeometry(h.info, h.pixelBytes);
-    storage_ = std::move(pixels);
-    pixelOffset_ = offset;
+    image_ = *view;
+    pixels_ = storage_.data() + offset;
+    image_.pixels = pixels_;
     loaded_ = true;
     return true;
   } catch (const std::exception& failure) {
@@ -74,7 +60,7 @@ bool 位图::Load(std::span<const std::uint8_t> file, ByteSequence* adopt) noexc
 
 Colour 位图::Decode(std::uint64_t at, std::int32_t x) const noexcept {
   const std::uint8_t* px = PixelArea() + at;
-  switch (geometry_.bitsPerPixel()) {
+  switch (image_.BitsPerPixel()) {
     case 1: return ColourOfIndex(px[0] >> (7 - (x & 7)) & 1u);
     case 4: return ColourOfIndex((x & 1) == 0 ? px[0] >> 4 : px[0] & 0x0Fu);
     case 8: return ColourOfIndex(px[0]);
@@ -95,7 +81,7 @@ std::optional<std::uint64_t> 位图::Address(std::int32_t x, std::int32_t y) noe
     SetError(messages::kNoImage);
     return std::nullopt;
   }
-  const auto at = geometry_.Locate(x, y);
+  const auto at = image_.geometry.Locate(x, y);
   if (!at) SetError(messages::kOutOfBounds);
   return at;
 }
@@ -106,14 +92,14 @@ Colour 位图::ReadPixel(std::int32_t x, std::int32_t y) noexcept {
 }
 
 bool 位图::StoreIndex(std::uint64_t at, std::int32_t x, Colour colour) noexcept {
-  const std::uint32_t bits = geometry_.bitsPerPixel();
-  const std::uint32_t paletteSize = colourCount_ < 256 ? colourCount_ : 256;
-  const std::uint32_t index = NearestPaletteIndex(std::span(table_).first(paletteSize), colour);
-  if (index > (1u << bits) - 1) {
+  const std::uint32_t bits = image_.BitsPerPixel();
+  const std::optional<std::uint32_t> storable = StorableIndex(image_.Palette(), bits, colour);
+  if (!storable) {
     SetError(messages::kBadColourIndex);
     return false;
   }
-  std::uint8_t* px = storage_.data() + pixelOffset_ + at;
+  const std::uint32_t index = *storable;
+  std::uint8_t* px = pixels_ + at;
   if (bits == 1) {
     const auto mask = static_cast<std::uint8_t>(0x80u >> (x & 7));
     px[0] = static_cast<std::uint8_t>(index != 0 ? px[0] | mask : px[0] & ~mask);
@@ -129,10 +115,10 @@ bool 位图::StoreIndex(std::uint64_t at, std::int32_t x, Colour colour) noexcep
 bool 位图::WritePixel(std::int32_t x, std::int32_t y, Colour colour) noexcept {
   const auto at = Address(x, y);
   if (!at) return false;
-  const std::uint32_t bits = geometry_.bitsPerPixel();
+  const std::uint32_t bits = image_.BitsPerPixel();
   if (bits <= 8) return StoreIndex(*at, x, colour);
 
-  std::uint8_t* px = storage_.data() + pixelOffset_ + *at;
+  std::uint8_t* px = pixels_ + *at;
   if (bits == 16) {
     const std::uint32_t word = (RedOf(colour) >> 3) << 10 | (GreenOf(colour) >> 3) << 5 | BlueOf(colour) >> 3;
     px[0] = static_cast<std::uint8_t>(word & 0xFF);

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 
-#include "bitmap/bmp_header.h"
-#include "bitmap/palette.h"
-#include "bitmap/pixel_geometry.h"
+#include "bitmap/bmp_view.h"
 #include "common/byte_sequence.h"
 #include "common/colour.h"
 
@@ -48,16 +45,14 @@ class 位图 {
 
   // Read-only access for code that scans the whole image at once.
   bool HasImage() const noexcept { return loaded_; }
-  const InfoHeader& Header() const noexcept { return header_; }
-  const PixelGeometry& Geometry() const noexcept { return geometry_; }
-  const std::uint8_t* PixelArea() const noexcept { return storage_.data() + pixelOffset_; }
-  std::uint32_t ColourCount() const noexcept { return colourCount_; }
+  const InfoHeader& Header() const noexcept { return image_.header.info; }
+  const PixelGeometry& Geometry() const noexcept { return image_.geometry; }
+  const std::uint8_t* PixelArea() const noexcept { return pixels_; }
+  std::uint32_t ColourCount() const noexcept { return image_.header.colourCount; }
   // Colour-table entry i as a Colour, for i < min(ColourCount(), 256).
-  Colour TableColour(std::uint32_t i) const noexcept { return table_[i]; }
+  Colour TableColour(std::uint32_t i) const noexcept { return image_.table[i]; }
   // What a pixel holding the palette index answers.
-  Colour ColourOfIndex(std::uint32_t index) const noexcept {
-    return index < colourCount_ ? table_[index] : kBlack;
-  }
+  Colour ColourOfIndex(std::uint32_t index) const noexcept { return image_.ColourOfIndex(index); }
 
  private:
   bool Load(std::span<const std::uint8_t> file, ByteSequence* adopt) noexcept;
@@ -68,12 +63,9 @@ class 位图 {
   bool StoreIndex(std::uint64_t at, std::int32_t x, Colour colour) noexcept;
 
   bool loaded_ = false;
-  InfoHeader header_{};
-  PixelGeometry geometry_{};
+  BmpView image_{};  // header, geometry and colour table (also the palette) of the loaded image
   ByteSequence storage_{};
-  std::uint64_t pixelOffset_ = 0;
-  std::uint32_t colourCount_ = 0;
-  std::array<Colour, 256> table_{};  // the entries a pixel index can reach: also the palette
+  std::uint8_t* pixels_ = nullptr;  // the pixel area, inside storage_
   char errorText_[255] = {};
 };
 

@@ -1,8 +1,5 @@
 #include "bitmap/bmp_header.h"
 
-#include "bitmap/dib_exception.h"
-#include "bitmap/messages.h"
-
 namespace gridseek {
 namespace {
 
@@ -16,8 +13,6 @@ std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
 std::int32_t S32(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::int32_t>(U32(b, at));
 }
-
-[[noreturn]] void Reject() { throw CDIBException(messages::kUnsupportedData); }
 
 constexpr std::size_t kMinimumFileSize = 54;
 constexpr std::uint32_t kInfoHeaderSize = 40;
@@ -40,10 +35,10 @@ bool ColourCountFor(const InfoHeader& info, std::uint32_t& count) noexcept {
   return true;
 }
 
-BmpHeader DecodeBmpHeader(std::span<const std::uint8_t> file) {
-  if (file.size() < kMinimumFileSize) Reject();
-  if (file[0] != 'B' || file[1] != 'M') Reject();
-  if (U32(file, 2) > file.size()) Reject();
+std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> file) noexcept {
+  if (file.size() < kMinimumFileSize) return std::nullopt;
+  if (file[0] != 'B' || file[1] != 'M') return std::nullopt;
+  if (U32(file, 2) > file.size()) return std::nullopt;
 
   BmpHeader h;
   const std::uint32_t headerSize = U32(file, 14);
@@ -70,19 +65,20 @@ BmpHeader DecodeBmpHeader(std::span<const std::uint8_t> file) {
     h.colourTableOffset = 26;
     h.colourEntrySize = 3;
   } else {
-    Reject();
+    return std::nullopt;
   }
 
-  if (!ColourCountFor(h.info, h.colourCount)) Reject();
+  if (!ColourCountFor(h.info, h.colourCount)) return std::nullopt;
 
   // Counted at 4 bytes an entry after either header; 64-bit arithmetic, so an
   // absurd biClrUsed cannot wrap past the test.
   const std::uint64_t tableStart = h.coreHeader ? 22 : 54;
-  if (file.size() < tableStart + 4 * static_cast<std::uint64_t>(h.colourCount)) Reject();
+  if (file.size() < tableStart + 4 * static_cast<std::uint64_t>(h.colourCount)) return std::nullopt;
 
   h.pixelOffset = U32(file, 10);
-  if (h.pixelOffset >= file.size()) Reject();
+  if (h.pixelOffset >= file.size()) return std::nullopt;
   h.pixelBytes = file.size() - h.pixelOffset;
+  if (h.info.biCompression != 0) return std::nullopt;
   return h;
 }
 

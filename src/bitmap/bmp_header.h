@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace gridseek {
@@ -34,8 +35,8 @@ struct BmpHeader {
   std::uint64_t pixelBytes = 0;     // from bfOffBits to the end of the file
 };
 
-// Decodes and checks the file header, the info header and the room for the
-// colour table, in the order the format is read:
+// Decodes and checks the file header and the info header, in the order the
+// format is read, without copying anything:
 //
 //   offset  size  field
 //   0       2     "BM"
@@ -48,9 +49,10 @@ struct BmpHeader {
 //
 // The file must be at least 54 bytes long and long enough for the colour
 // table counted at 4 bytes an entry (from 54, or from 22 after a 12-byte
-// header). biCompression is not checked here. Throws CDIBException with the
-// load failure text.
-BmpHeader DecodeBmpHeader(std::span<const std::uint8_t> file);
+// header), and it must be uncompressed: run-length and bit-field images are
+// refused (a widened 12-byte header always says 0). nullopt when any check
+// fails: the file does not load.
+std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> file) noexcept;
 
 // Colour count for a bit count: biClrUsed when not 0, else 2, 16 or 256 for
 // palette depths and 0 for 16, 24 and 32 bits. False for any other bit count.

@@ -20,4 +20,11 @@ std::uint32_t NearestPaletteIndex(std::span<const Colour> palette, Colour colour
   return best;
 }
 
+std::optional<std::uint32_t> StorableIndex(std::span<const Colour> palette, std::uint32_t bitsPerPixel,
+                                           Colour colour) noexcept {
+  const std::uint32_t index = NearestPaletteIndex(palette, colour);
+  if (index > (1u << bitsPerPixel) - 1) return std::nullopt;
+  return index;
+}
+
 }  // namespace gridseek

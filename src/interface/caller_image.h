@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstdint>
-
-#include "common/byte_sequence.h"
+#include <span>
 
 namespace gridseek {
 
-// The call's private copy of the caller's image: `count` bytes read from
-// `address`. A count of 0 or below, or the address 0, gives the empty
-// sequence without reading anything. Running out of storage is fatal.
-ByteSequence CopyCallerImage(std::intptr_t address, std::intptr_t count) noexcept;
+// The caller's image, read where it lies: `count` bytes from `address`. A
+// count of 0 or below, or the address 0, gives the empty image without
+// reading anything. The searches only ever read these bytes; they stay the
+// caller's (or, when the caller passes the previous result back, the result
+// buffer's, which is replaced only after the search is done with them).
+std::span<const std::uint8_t> CallerImage(std::intptr_t address, std::intptr_t count) noexcept;
 
 }  // namespace gridseek

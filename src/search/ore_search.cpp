@@ -61,23 +61,14 @@ ByteSequence Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, b
 }  // namespace
 
 void RunOreSearch(std::intptr_t* p, std::intptr_t* q, std::int32_t x, std::int32_t y) noexcept {
-  std::optional<SearchGrid> grid;
-  bool marksReadBlack = false;
-  {
-    位图 map;
-    map.载入数据(CopyCallerImage(*p, *q));
-    grid.emplace(map);
-    // Every mark reads alike (one depth, one palette), so painting one white
-    // cell with the mark colour and reading it back tells what they all read.
-    if (const auto white = grid->FindWhite()) {
-      const std::int32_t wx = grid->XOf(*white);
-      const std::int32_t wy = grid->YOf(*white);
-      map.WritePixel(wx, wy, kPureRed);
-      marksReadBlack = map.ReadPixel(wx, wy) == kBlack;
-    }
-  }  // the decoded image is released before the search runs
-  ByteSequence result = grid->cellCount() <= UINT32_MAX ? Flood<std::uint32_t>(*grid, x, y, marksReadBlack)
-                                                        : Flood<std::size_t>(*grid, x, y, marksReadBlack);
+  const std::optional<BmpView> map = ViewBmp(CallerImage(*p, *q));
+  SearchGrid grid(map ? &*map : nullptr);
+  // Every mark is the same write of the paint colour to a white pixel, so
+  // they all read back alike; a failed write leaves the pixel white, which the
+  // flood treats like any mark that is not black.
+  const bool marksReadBlack = map && map->ReadBackOfWrite(kPureRed) == kBlack;
+  ByteSequence result = grid.cellCount() <= UINT32_MAX ? Flood<std::uint32_t>(grid, x, y, marksReadBlack)
+                                                       : Flood<std::size_t>(grid, x, y, marksReadBlack);
   HandBackResult(p, q, std::move(result));
 }
 

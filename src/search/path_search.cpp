@@ -85,6 +85,13 @@ ByteSequence Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, s
     return false;
   };
 
+  const auto expandFindsGoal = [&](std::size_t cell, RingQueue<Index>& sideQueue, RingQueue<Index>& diagonalQueue) {
+    for (unsigned d = 0; d < 8; ++d) {
+      if (generateIsGoal(cell + NeighbourStep(stride, d), d, sideQueue, diagonalQueue)) return true;
+    }
+    return false;
+  };
+
   // The start (cost 0) may lie anywhere, so its neighbours are found by
   // coordinates. Its children have the scores 2 and 3.
   for (unsigned d = 0; d < 8; ++d) {
@@ -101,13 +108,11 @@ ByteSequence Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, s
       __builtin_prefetch(cells + soon - stride);
       const std::size_t cell = now.Pop();
       const bool cameByDiagonal = kStepLength[MarkOf(cells[cell])] == 2;
-      const std::uint64_t childCost = score - (cameByDiagonal ? 2 : 1) + 1;
-      RingQueue<Index>& sideQueue = cameByDiagonal ? now : next;
-      RingQueue<Index>& diagonalQueue = cameByDiagonal ? next : later;
-      for (unsigned d = 0; d < 8; ++d) {
-        if (generateIsGoal(cell + NeighbourStep(stride, d), d, sideQueue, diagonalQueue)) {
-          return WalkBack(grid, cells, goal, childCost, startX, startY);
-        }
+      // Two copies of the probes, one per pair of queues, so that each copy
+      // pushes to queues it knows.
+      if (cameByDiagonal ? expandFindsGoal(cell, now, next) : expandFindsGoal(cell, next, later)) {
+        const std::uint64_t childCost = score - (cameByDiagonal ? 2 : 1) + 1;
+        return WalkBack(grid, cells, goal, childCost, startX, startY);
       }
     }
     now.Swap(next);
@@ -130,13 +135,9 @@ ByteSequence FindPath(SearchGrid& grid, std::int32_t startX, std::int32_t startY
 
 void RunPathSearch(std::intptr_t* p, std::intptr_t* q, std::int32_t startX, std::int32_t startY,
                    std::int32_t goalX, std::int32_t goalY) noexcept {
-  std::optional<SearchGrid> grid;
-  {
-    位图 map;
-    map.载入数据(CopyCallerImage(*p, *q));
-    grid.emplace(map);
-  }  // the decoded image is released before the search runs
-  HandBackResult(p, q, FindPath(*grid, startX, startY, goalX, goalY));
+  const std::optional<BmpView> map = ViewBmp(CallerImage(*p, *q));
+  SearchGrid grid(map ? &*map : nullptr);
+  HandBackResult(p, q, FindPath(grid, startX, startY, goalX, goalY));
 }
 
 }  // namespace gridseek

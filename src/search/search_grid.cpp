@@ -1,5 +1,6 @@
 #include "search/search_grid.h"
 
+#include <bit>
 #include <cstring>
 
 #include "common/checked_math.h"
@@ -13,11 +14,44 @@ Cell ClassOf(Colour colour) {
 
 constexpr int kBlackByte = static_cast<int>(Cell::black);
 
+// The first three bytes of a 4-byte word as loaded from memory: blue, green,
+// red of a 24- or 32-bit pixel.
+constexpr std::uint32_t kPixelBytes = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+
+std::uint32_t LoadWord(const std::uint8_t* at) noexcept {
+  std::uint32_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Branch-free: white is 1, black 2 and wall 0, so the two tests add up to the
+// class, and a map of mixed pixels costs no mispredicted branches.
+Cell ClassOfPixelBytes(std::uint32_t bytes) noexcept {
+  static_assert(static_cast<int>(Cell::white) == 1 && static_cast<int>(Cell::black) == 2 &&
+                static_cast<int>(Cell::wall) == 0);
+  return static_cast<Cell>(static_cast<unsigned>(bytes == kPixelBytes) | static_cast<unsigned>(bytes == 0) << 1);
+}
+
+// 24 and 32 bits: one 4-byte load a pixel. At 24 bits the load of pixel x
+// also reads the first byte of pixel x + 1, which is addressable too, so only
+// the last pixel of a row is read byte by byte.
+template <std::size_t kBytesPerPixel>
+void ClassifyTrueColourRow(const std::uint8_t* row, std::size_t n, Cell* out) noexcept {
+  const std::size_t wordLoads = kBytesPerPixel == 4 || n == 0 ? n : n - 1;
+  std::size_t x = 0;
+  for (; x < wordLoads; ++x) out[x] = ClassOfPixelBytes(LoadWord(row + kBytesPerPixel * x) & kPixelBytes);
+  for (; x < n; ++x) {
+    const std::uint8_t* px = row + kBytesPerPixel * x;
+    const std::uint8_t bytes[4] = {px[0], px[1], px[2], 0};
+    out[x] = ClassOfPixelBytes(LoadWord(bytes) & kPixelBytes);
+  }
+}
+
 }  // namespace
 
-SearchGrid::SearchGrid(const 位图& map) noexcept {
-  const PixelGeometry& geometry = map.Geometry();
-  if (map.HasImage()) {
+SearchGrid::SearchGrid(const BmpView* map) noexcept {
+  if (map != nullptr) {
+    const PixelGeometry& geometry = map->geometry;
     boxHeight_ = geometry.AddressableRows();
     boxWidth_ = geometry.AddressablePixelsInRow(0);
     if (boxWidth_ == 0) boxHeight_ = 0;
@@ -35,27 +69,22 @@ SearchGrid::SearchGrid(const 位图& map) noexcept {
   std::memset(grid, kBlackByte, stride_);
   std::memset(grid + (static_cast<std::size_t>(boxHeight_) + 1) * stride_, kBlackByte, stride_);
   for (std::uint64_t storedRow = 0; storedRow < boxHeight_; ++storedRow) {
-    const std::uint8_t* row = map.PixelArea() + storedRow * geometry.rowSize();
+    const PixelGeometry& geometry = map->geometry;
+    const std::uint8_t* row = map->pixels + storedRow * geometry.rowSize();
     Cell* out = grid + static_cast<std::size_t>(boxHeight_ - storedRow) * stride_;
     const auto pixels = static_cast<std::size_t>(geometry.AddressablePixelsInRow(storedRow));
     out[0] = Cell::black;
-    ClassifyRow(map, row, pixels, out + 1);
+    ClassifyRow(*map, row, pixels, out + 1);
     std::memset(out + 1 + pixels, kBlackByte, boxWidth - pixels + 1);
   }
 }
 
-std::optional<std::size_t> SearchGrid::FindWhite() const noexcept {
-  const void* white = std::memchr(cells_.data(), static_cast<int>(Cell::white), cells_.size());
-  if (white == nullptr) return std::nullopt;
-  return static_cast<std::size_t>(static_cast<const std::uint8_t*>(white) - cells_.data());
-}
-
-void SearchGrid::ClassifyRow(const 位图& map, const std::uint8_t* row, std::size_t n, Cell* out) noexcept {
-  switch (map.Geometry().bitsPerPixel()) {
+void SearchGrid::ClassifyRow(const BmpView& map, const std::uint8_t* row, std::size_t n, Cell* out) noexcept {
+  switch (map.BitsPerPixel()) {
     case 1:
     case 4:
     case 8: {
-      const std::uint32_t bits = map.Geometry().bitsPerPixel();
+      const std::uint32_t bits = map.BitsPerPixel();
       Cell classOfIndex[256];
       for (std::uint32_t i = 0; i < (1u << bits); ++i) classOfIndex[i] = ClassOf(map.ColourOfIndex(i));
       if (bits == 8) {
@@ -74,17 +103,8 @@ void SearchGrid::ClassifyRow(const 位图& map, const std::uint8_t* row, std::si
         out[x] = word == 0 ? Cell::black : Cell::wall;
       }
       break;
-    case 24:
-    case 32: {
-      const std::size_t step = map.Geometry().bitsPerPixel() / 8;
-      for (std::size_t x = 0; x < n; ++x) {
-        const std::uint8_t* px = row + step * x;
-        const unsigned all = px[0] & px[1] & px[2];
-        const unsigned any = px[0] | px[1] | px[2];
-        out[x] = all == 0xFF ? Cell::white : any == 0 ? Cell::black : Cell::wall;
-      }
-      break;
-    }
+    case 24: ClassifyTrueColourRow<3>(row, n, out); break;
+    case 32: ClassifyTrueColourRow<4>(row, n, out); break;
     default: break;
   }
 }

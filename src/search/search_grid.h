@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "bitmap/bitmap.h"
+#include "bitmap/bmp_view.h"
 #include "common/byte_sequence.h"
 
 namespace gridseek {
@@ -47,7 +47,9 @@ constexpr std::size_t NeighbourStep(std::size_t stride, unsigned d) noexcept {
 
 class SearchGrid {
  public:
-  explicit SearchGrid(const 位图& map) noexcept;
+  // Classifies the map's pixels where they lie; `map` is null for a map that
+  // does not load, whose every position reads 0.
+  explicit SearchGrid(const BmpView* map) noexcept;
 
   Cell* cells() noexcept { return reinterpret_cast<Cell*>(cells_.data()); }
   std::size_t stride() const noexcept { return stride_; }
@@ -74,11 +76,8 @@ class SearchGrid {
     return IndexOf(std::int64_t{x} + kNeighbourDx[d], std::int64_t{y} + kNeighbourDy[d]);
   }
 
-  // The first white cell in grid order, if the map has one (a scan).
-  std::optional<std::size_t> FindWhite() const noexcept;
-
  private:
-  static void ClassifyRow(const 位图& map, const std::uint8_t* row, std::size_t pixels, Cell* out) noexcept;
+  static void ClassifyRow(const BmpView& map, const std::uint8_t* row, std::size_t pixels, Cell* out) noexcept;
 
   ByteSequence cells_;
   std::size_t stride_ = 2;

@@ -15,6 +15,7 @@
 
 #include "support/bmp_writer.h"
 #include "support/case_file.h"
+#include "support/oversized_map.h"
 
 namespace {
 
@@ -318,7 +319,7 @@ ChildResult RunChild(const std::string& args) {
 TEST(OutOfStorage, ModalMessageNamesTheBytesThenExitCodeIsMinusOne) {
   const ChildResult r = RunChild("record");
   EXPECT_EQ(r.exitCode, 0xFFFFFFFFu) << r.output;
-  EXPECT_NE(r.output.find("2147483647"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(std::to_string(oversized::GridBytes()) + " bytes"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("modal"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("returned"), std::string::npos) << r.output;
 }

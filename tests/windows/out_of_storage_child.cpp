@@ -1,5 +1,5 @@
-// Child process of the host test: loads gridseek.dll and hands it an image
-// count that no 32-bit process can copy, so the library must show its
+// Child process of the host test: loads gridseek.dll and hands it a map
+// whose search grid no process can have, so the library must show its
 // message and end the process with exit code -1.
 //
 //   out_of_storage_child record   MessageBoxA of the DLL replaced by a
@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include "support/oversized_map.h"
 
 namespace {
 
@@ -68,11 +70,8 @@ int main(int argc, char** argv) {
     std::printf("export missing\n");
     return 4;
   }
-  // The count is the largest positive 32-bit value; the address is real but
-  // short, and is never read because no copy of that size can be had.
-  static const std::uint8_t image[16] = {'B', 'M'};
-  std::intptr_t p = reinterpret_cast<std::intptr_t>(image);
-  std::intptr_t q = 0x7FFFFFFF;
+  std::intptr_t p = reinterpret_cast<std::intptr_t>(oversized::kHeaders);
+  auto q = static_cast<std::intptr_t>(oversized::kCount);
   std::fflush(stdout);
   ore(&p, &q, 0, 0);
   std::printf("returned: p %ld q %ld\n", static_cast<long>(p), static_cast<long>(q));

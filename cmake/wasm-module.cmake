@@ -1,0 +1,23 @@
+# The WebAssembly module gridseek.wasm (see cmake/wasm32-wasi.cmake). Included
+# from src/CMakeLists.txt, where gridseek_call_path_sources is defined.
+#
+# Its whole surface: the exports 寻路, 寻矿, allocate, release and memory, and
+# one import, gridseek.out_of_memory (common/out_of_storage.cpp). There is no
+# start-up code: the module is linked without an entry point and without the
+# C runtime's start files, so nothing may need a constructor
+# (-Wglobal-constructors) and statics get no exit-time destructors.
+add_executable(gridseek_wasm interface/exports.cpp interface/wasm_memory.cpp ${gridseek_call_path_sources})
+set_target_properties(gridseek_wasm PROPERTIES OUTPUT_NAME gridseek SUFFIX .wasm POSITION_INDEPENDENT_CODE OFF)
+target_include_directories(gridseek_wasm PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+target_link_libraries(gridseek_wasm PRIVATE gridseek_warnings)
+target_compile_options(gridseek_wasm PRIVATE -fno-exceptions -fno-rtti -fno-c++-static-destructors
+  -Wglobal-constructors -mbulk-memory)
+target_link_options(gridseek_wasm PRIVATE
+  -nostartfiles
+  LINKER:--no-entry
+  LINKER:--export=寻路
+  LINKER:--export=寻矿
+  # The stack lies below the data: an overflow traps instead of overwriting it.
+  LINKER:--stack-first
+  LINKER:-z,stack-size=1048576
+  LINKER:--strip-all)
