@@ -17,7 +17,6 @@ const COLOURS = {
 };
 
 const MAX_SCALE = 64;
-const LINE_LIMIT = 200000; // a path longer than this is shown by its tint alone
 
 export class MapView {
   constructor(canvas) {
@@ -213,9 +212,9 @@ export class MapView {
 
     if (s >= 8) this.drawGrid(s, ox, oy, width, height);
     if (this.result?.kind === 'path') this.drawPathLine(this.result.cells);
-    if (this.result?.kind === 'ore') this.drawOre(this.result);
     if (this.markers.start) this.drawDisc(this.markers.start, COLOURS.start, 'S');
     if (this.markers.goal) this.drawDisc(this.markers.goal, COLOURS.goal, 'G');
+    if (this.result?.kind === 'ore') this.drawOre(this.result);
     if (this.hover && this.map.inside(this.hover.x, this.hover.y) && s >= 3) {
       c.strokeStyle = 'rgba(255, 170, 0, 0.9)';
       c.lineWidth = 1.5;
@@ -247,15 +246,32 @@ export class MapView {
     return [this.originX + (x + 0.5) * this.scale, this.originY + (y + 0.5) * this.scale];
   }
 
+  /**
+   * A line through the path's cell centres. Zoomed out, where the tint is too
+   * small to see, it is what shows the path; points closer than a pixel to
+   * the last one drawn are skipped, so a long path costs one pass, not a
+   * segment per cell.
+   */
   drawPathLine(cells) {
-    if (cells.length < 2 || cells.length > LINE_LIMIT || this.scale < 2) return;
+    if (cells.length < 2) return;
     const c = this.context;
+    const s = this.scale;
+    const ox = this.originX + 0.5 * s, oy = this.originY + 0.5 * s;
     c.strokeStyle = COLOURS.pathLine;
-    c.lineWidth = Math.min(4, Math.max(1.5, this.scale / 6));
+    c.lineWidth = Math.min(4, Math.max(2, s / 6));
     c.lineJoin = 'round';
+    c.lineCap = 'round';
     c.beginPath();
-    c.moveTo(...this.centre(cells[0]));
-    for (let i = 1; i < cells.length; i++) c.lineTo(...this.centre(cells[i]));
+    let lastX = ox + cells[0][0] * s, lastY = oy + cells[0][1] * s;
+    c.moveTo(lastX, lastY);
+    const last = cells.length - 1;
+    for (let i = 1; i <= last; i++) {
+      const px = ox + cells[i][0] * s, py = oy + cells[i][1] * s;
+      if (i < last && Math.abs(px - lastX) < 1 && Math.abs(py - lastY) < 1) continue;
+      c.lineTo(px, py);
+      lastX = px;
+      lastY = py;
+    }
     c.stroke();
   }
 

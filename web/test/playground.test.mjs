@@ -206,6 +206,9 @@ test('each sample map gives the native results for cells placed by clicking', as
       assertSameOre(await search('ore'), await native('ore', map, ...c.start));
     });
   }
+  // The cave opens with its ore search from (6, 16), as in the README.
+  await openSample('cave.bmp');
+  assertSameOre(await search('ore'), await native('ore', path.join(root, 'examples/maps/cave.bmp'), 6, 16));
   await page.screenshot({ path: path.join(artifacts, 'playground-cave-ore.png') });
 });
 
