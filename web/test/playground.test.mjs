@@ -11,10 +11,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
+import { deflateSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { startServer } from '../serve.mjs';
 
@@ -274,6 +275,109 @@ test('ore painted next to the start is what the ore search finds', async () => {
   const saved = await saveMap('field-ore.bmp');
   assertSameOre(shown, await native('ore', saved, 10, 10));
   assert.equal(shown.summary, 'Ore next to cell (11, 10)');
+});
+
+test('zoom and pan keep the mouse on its cell, and markers placed zoomed in give the native path', async () => {
+  await openSample('maze.bmp');
+  const readView = async () => JSON.parse(await page.getAttribute('#view', 'data-view'));
+  const fitted = await readView();
+  const point = await cellPoint(21, 15);
+  await page.mouse.move(point.x, point.y);
+  for (let i = 0; i < 4; i++) await page.mouse.wheel(0, -200);
+  await page.waitForFunction((scale) => JSON.parse(document.getElementById('view').dataset.view).scale > 2 * scale,
+    fitted.scale);
+  await page.mouse.move(point.x + 1, point.y); // the bar names the cell under the pointer when it moves
+  await page.waitForFunction(() => document.getElementById('cursor').textContent.startsWith('(21, 15)'));
+
+  // Dragging with the right button moves the map with the mouse.
+  const zoomed = await readView();
+  await page.mouse.down({ button: 'right' });
+  await page.mouse.move(point.x - 120, point.y - 80, { steps: 6 });
+  await page.mouse.up({ button: 'right' });
+  const panned = await readView();
+  assert.ok(Math.abs(panned.originX - (zoomed.originX - 121)) < 0.01, JSON.stringify([zoomed, panned]));
+  assert.ok(Math.abs(panned.originY - (zoomed.originY - 80)) < 0.01, JSON.stringify([zoomed, panned]));
+
+  await placeMarkers([17, 13], [25, 19]);
+  const map = path.join(root, 'examples/maps/maze.bmp');
+  assertSamePath(await search('path'), await native('path', map, 17, 13, 25, 19));
+  await page.click('#zoom-fit');
+  await page.waitForFunction((scale) => JSON.parse(document.getElementById('view').dataset.view).scale === scale,
+    fitted.scale);
+});
+
+/** An 8-bit RGBA PNG of {width, height, data}. */
+function encodePng({ width, height, data }) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, body) => {
+    const out = Buffer.alloc(12 + body.length);
+    out.writeUInt32BE(body.length, 0);
+    out.write(type, 4, 'latin1');
+    body.copy(out, 8);
+    out.writeUInt32BE(crc(out.subarray(4, 8 + body.length)), 8 + body.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8); // 8 bits, RGBA, deflate, no filter method, no interlace
+  const rows = Buffer.alloc((4 * width + 1) * height);
+  for (let y = 0; y < height; y++) rows.set(data.subarray(4 * width * y, 4 * width * (y + 1)), (4 * width + 1) * y + 1);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+    chunk('IDAT', deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+test('a PNG with transparency, opened through the file input, is searched as the native tool reads it', async () => {
+  // White, with a wall of half-transparent white down column 15 (composed
+  // onto black it is grey) and a fully transparent pixel (black: ore).
+  const width = 30, height = 20;
+  const data = new Uint8Array(4 * width * height).fill(255);
+  for (let y = 0; y < 16; y++) data[4 * (y * width + 15) + 3] = 128;
+  data[4 * (10 * width + 25) + 3] = 0;
+  const file = path.join(artifacts, 'transparent.png');
+  writeFileSync(file, encodePng({ width, height, data }));
+
+  const runs = await runCount();
+  await page.setInputFiles('#file', file);
+  await page.waitForFunction(() => document.getElementById('map-info').textContent.startsWith('transparent.png:'));
+  assert.match(await page.textContent('#map-info'), /30 × 20 PNG\. Searched as the picture, as a 24-bit BMP\./);
+  assert.equal(await runCount(), runs, 'a map of your own has no markers, so nothing was searched');
+  await placeMarkers([2, 2], [28, 2]);
+  const shown = await search('path');
+  assertSamePath(shown, await native('path', file, 2, 2, 28, 2));
+  assert.ok(parseCells(shown.cells).some(([x, y]) => x === 15 && y >= 16), 'around the half-transparent wall');
+  await chooseTool('start');
+  await clickCell(22, 10);
+  const ore = await search('ore');
+  assertSameOre(ore, await native('ore', file, 22, 10));
+  assert.match(ore.detail, /black pixel at \(25, 10\)/);
+});
+
+test('a BMP stored top row first: the page shows it, says so, and searches its own bytes', async () => {
+  const field = Uint8Array.from(readFileSync(path.join(root, 'examples/maps/field.bmp')));
+  new DataView(field.buffer).setInt32(22, -40, true);
+  const file = path.join(artifacts, 'top-row-first.bmp');
+  writeFileSync(file, field);
+  await page.setInputFiles('#file', file);
+  await page.waitForFunction(() => document.getElementById('map-info').textContent.startsWith('top-row-first.bmp:'));
+  assert.match(await page.textContent('#map-notes'), /top row first/);
+  await placeMarkers([2, 2], [60, 30]);
+  assertSamePath(await search('path'), await native('path', file, 2, 2, 60, 30));
+  assert.equal(await page.getAttribute('#result', 'data-state'), 'none-found');
+  // One stroke later the picture is searched instead, and the note is gone.
+  await chooseTool('wall');
+  await clickCell(5, 5);
+  await page.waitForFunction(() => document.getElementById('map-notes').textContent === '');
+  assert.equal((await search('path')).state, 'found');
 });
 
 test('a new 2048 x 2048 map with walls gives the native path', async () => {
