@@ -17,3 +17,9 @@ target_link_libraries(gridseek_c_host PRIVATE ${CMAKE_DL_LIBS} gridseek_warnings
 add_dependencies(gridseek_c_host gridseek)
 add_test(NAME c_host COMMAND gridseek_c_host $<TARGET_FILE:gridseek>)
 set_tests_properties(c_host PROPERTIES PASS_REGULAR_EXPRESSION "c host: all checks passed")
+
+# Random maps with the native results of both exports, for comparing other
+# builds of the library with this one (js/test/native.test.js).
+add_executable(gridseek_native_results ${CMAKE_CURRENT_SOURCE_DIR}/native_results.cpp)
+target_link_libraries(gridseek_native_results PRIVATE gridseek_test_support gridseek_test_warnings)
+add_dependencies(gridseek_native_results gridseek)

@@ -22,7 +22,9 @@ namespace {
 
 using testrandom::Bytes;
 using testrandom::RandomMap;
+using testrandom::Point;
 using testrandom::Rng;
+using testrandom::WhiteCells;
 
 const testlib::Library& Lib() {
   static const testlib::Library library;
@@ -40,24 +42,6 @@ constexpr int kMapsPerSeed = 2500;
 constexpr int kQueriesPerMap = 2;
 constexpr int kWideMapsPerSeed = 12;
 constexpr int kDetailedFailures = 3;
-
-// Cells of the decoded map that read white: good starts and goals.
-std::vector<std::pair<std::int32_t, std::int32_t>> WhiteCells(const Bytes& file) {
-  gridseek::位图 map;
-  std::vector<std::pair<std::int32_t, std::int32_t>> cells;
-  if (!map.载入数据(file)) return cells;
-  const std::int32_t w = map.Header().biWidth, h = map.Header().biHeight;
-  for (std::int32_t y = 0; y < h && y < 16; ++y)
-    for (std::int32_t x = 0; x < w; ++x)
-      if (map.ReadPixel(x, y) == 0xFFFFFF) cells.push_back({x, y});
-  return cells;
-}
-
-std::pair<std::int32_t, std::int32_t> Point(Rng& rng, const RandomMap& map,
-                                            const std::vector<std::pair<std::int32_t, std::int32_t>>& whites) {
-  if (!whites.empty() && rng.Percent(45)) return whites[rng.Below(static_cast<std::uint32_t>(whites.size()))];
-  return {testrandom::Coordinate(rng, map.width), testrandom::Coordinate(rng, map.height)};
-}
 
 std::string Reproducer(std::uint64_t seed, int index, const RandomMap& map, const std::string& call,
                        const Bytes& expected, const Bytes& actual) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <utility>
 
+#include "bitmap/bitmap.h"
 #include "support/bmp_writer.h"
 
 namespace testrandom {
@@ -323,6 +324,22 @@ std::int32_t Coordinate(Rng& rng, std::int32_t extent) {
     return edges[rng.Below(6)];
   }
   return kExtremes[rng.Below(sizeof kExtremes / sizeof kExtremes[0])];
+}
+
+CellList WhiteCells(const Bytes& file) {
+  gridseek::位图 map;
+  CellList cells;
+  if (!map.载入数据(file)) return cells;
+  const std::int32_t w = map.Header().biWidth, h = map.Header().biHeight;
+  for (std::int32_t y = 0; y < h && y < 16; ++y)
+    for (std::int32_t x = 0; x < w; ++x)
+      if (map.ReadPixel(x, y) == 0xFFFFFF) cells.push_back({x, y});
+  return cells;
+}
+
+std::pair<std::int32_t, std::int32_t> Point(Rng& rng, const RandomMap& map, const CellList& whites) {
+  if (!whites.empty() && rng.Percent(45)) return whites[rng.Below(static_cast<std::uint32_t>(whites.size()))];
+  return {Coordinate(rng, map.width), Coordinate(rng, map.height)};
 }
 
 }  // namespace testrandom

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testrandom {
@@ -44,6 +45,16 @@ RandomMap WideMap(Rng& rng);
 // A coordinate for a map `extent` cells long: mostly inside, sometimes on
 // or just beyond the border, sometimes at the 32-bit and 16-bit extremes.
 std::int32_t Coordinate(Rng& rng, std::int32_t extent);
+
+using CellList = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+// Cells of the decoded map's top 16 rows that read white: good starts and
+// goals. Empty when the file does not load.
+CellList WhiteCells(const Bytes& file);
+
+// A start or goal for `map`: one of `whites` about half the time, else a
+// Coordinate on each axis.
+std::pair<std::int32_t, std::int32_t> Point(Rng& rng, const RandomMap& map, const CellList& whites);
 
 // The seed of case `index` of the run seeded with `seed`.
 std::uint64_t CaseSeed(std::uint64_t seed, std::uint64_t index);
