@@ -100,9 +100,9 @@ export function checkBmp(bytes) {
     result.notes.push('it has 32 bits per pixel: the library ignores the fourth byte, which your browser may draw as transparency');
   }
   if (result.bits <= 8 && oreMarkReadsBlack(bytes, core ? 26 : 14 + headerSize, core ? 3 : 4, colours, result.bits)) {
-    result.notes.push('the ore search marks the cells it floods with the colour-table entry nearest to red, which ' +
-      'is black in this file: its marks read as ore, so the search ends at the start cell, naming its first white ' +
-      'or black neighbour (paint anything to search the picture instead)');
+    result.notes.push('the ore search marks the cells it floods with the colour-table entry nearest to red, and ' +
+      'in this file that entry is black: the marks read as ore, so the search ends at the start cell, naming its ' +
+      'first white or black neighbour. Paint anything to search the picture instead.');
   }
   return result;
 }

@@ -5,37 +5,14 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
 import { checkBmp, encodeBmp24, sniffKind, GridMap, WALL, BLACK } from '../map.js';
+import { native, root } from './native-tool.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const artifacts = path.resolve(process.env.GRIDSEEK_ARTIFACTS ?? path.join(root, 'build/playground-test'));
 const scratch = path.join(artifacts, 'maps');
 mkdirSync(scratch, { recursive: true });
-
-function findTool() {
-  if (process.env.GRIDSEEK_TOOL) return process.env.GRIDSEEK_TOOL;
-  for (const build of ['playground', 'release', 'example', 'native']) {
-    const candidate = path.join(root, 'build', build, 'tools', 'gridseek');
-    if (existsSync(candidate)) return candidate;
-  }
-  throw new Error('no native gridseek tool: build it (target gridseek_cli) or set GRIDSEEK_TOOL');
-}
-
-const run = promisify(execFile);
-async function native(command, map, ...coordinates) {
-  try {
-    const { stdout } = await run(findTool(), [command, map, ...coordinates.map(String), '--json']);
-    return JSON.parse(stdout);
-  } catch (error) {
-    if (error.code === 1 && error.stdout) return JSON.parse(error.stdout);
-    throw error;
-  }
-}
 
 /** A palette BMP (40-byte header) of width x height, every pixel `index`. */
 function paletteBmp({ bits, palette, width = 12, height = 10, index = 0 }) {

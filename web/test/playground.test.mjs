@@ -4,48 +4,21 @@
 // native library's result on the same map, through the command-line tool.
 //
 // Environment:
-//   GRIDSEEK_TOOL       the native gridseek tool (default: the first of build/{playground,release,example,native}/tools/gridseek)
+//   GRIDSEEK_TOOL       the native gridseek tool (see native-tool.mjs)
 //   GRIDSEEK_CHROMIUM   the browser (default /usr/bin/chromium)
 //   GRIDSEEK_ARTIFACTS  where screenshots and saved maps go (default build/playground-test)
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
 import { deflateSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { startServer } from '../serve.mjs';
+import { native, root } from './native-tool.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const artifacts = path.resolve(process.env.GRIDSEEK_ARTIFACTS ?? path.join(root, 'build/playground-test'));
 const chromiumPath = process.env.GRIDSEEK_CHROMIUM ?? '/usr/bin/chromium';
-
-function findTool() {
-  if (process.env.GRIDSEEK_TOOL) return process.env.GRIDSEEK_TOOL;
-  for (const build of ['playground', 'release', 'example', 'native']) {
-    const candidate = path.join(root, 'build', build, 'tools', 'gridseek');
-    if (existsSync(candidate)) return candidate;
-  }
-  throw new Error('no native gridseek tool: build it (target gridseek_cli) or set GRIDSEEK_TOOL');
-}
-
-// --- the native side ------------------------------------------------------------
-
-const run = promisify(execFile);
-
-/** The tool's JSON result; exit code 1 (nothing found) is a result too. */
-async function native(command, map, ...coordinates) {
-  try {
-    const { stdout } = await run(findTool(), [command, map, ...coordinates.map(String), '--json']);
-    return JSON.parse(stdout);
-  } catch (error) {
-    if (error.code === 1 && error.stdout) return JSON.parse(error.stdout);
-    throw error;
-  }
-}
 
 // --- the page --------------------------------------------------------------------
 
