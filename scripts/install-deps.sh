@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
   googletest libpng-dev python3 valgrind file g++-multilib g++-mingw-w64-i686-posix wine wine32:i386 binutils
-  nodejs chromium)
+  nodejs lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 chromium)
 
 missing=()
 if [[ "${1:-}" == "--if-missing" ]]; then

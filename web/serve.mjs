@@ -5,7 +5,7 @@
 //
 //   node web/serve.mjs [--port N] [--host ADDRESS]
 //
-// then open http://localhost:8080/web/ (the port defaults to 8080; 0 picks a
+// then open http://127.0.0.1:8080/web/ (the port defaults to 8080; 0 picks a
 // free one). When the package has no WebAssembly module yet, it is built first
 // (npm run build in js/). Importing the module gives startServer() for tests.
 
