@@ -335,12 +335,18 @@ test('a PNG with transparency, opened through the file input, is searched as the
   assert.match(ore.detail, /black pixel at \(25, 10\)/);
 });
 
-test('a BMP stored top row first: the page shows it, says so, and searches its own bytes', async () => {
+test('a BMP stored top row first, dropped on the page: it is shown, the page says how the library reads it, and its own bytes are searched', async () => {
   const field = Uint8Array.from(readFileSync(path.join(root, 'examples/maps/field.bmp')));
   new DataView(field.buffer).setInt32(22, -40, true);
   const file = path.join(artifacts, 'top-row-first.bmp');
   writeFileSync(file, field);
-  await page.setInputFiles('#file', file);
+  // Dropped on the map, as a person would drag it from a file manager.
+  await page.evaluate(({ name, bytes }) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], name, { type: 'image/bmp' }));
+    document.getElementById('view').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true,
+      cancelable: true }));
+  }, { name: 'top-row-first.bmp', bytes: [...field] });
   await page.waitForFunction(() => document.getElementById('map-info').textContent.startsWith('top-row-first.bmp:'));
   assert.match(await page.textContent('#map-notes'), /top row first/);
   await placeMarkers([2, 2], [60, 30]);
