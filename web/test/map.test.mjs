@@ -1,0 +1,157 @@
+// The page's map helpers in Node, checked against the native tool: the BMP
+// header check must agree with what the tool reports, the note about ore
+// marks that read black must hold exactly where the native ore search shows
+// it, and the page's 24-bit encoding must search like the picture it holds.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { checkBmp, encodeBmp24, sniffKind, GridMap, WALL, BLACK } from '../map.js';
+import { native, root } from './native-tool.mjs';
+
+const artifacts = path.resolve(process.env.GRIDSEEK_ARTIFACTS ?? path.join(root, 'build/playground-test'));
+const scratch = path.join(artifacts, 'maps');
+mkdirSync(scratch, { recursive: true });
+
+/** A palette BMP (40-byte header) of width x height, every pixel `index`. */
+function paletteBmp({ bits, palette, width = 12, height = 10, index = 0 }) {
+  const rowSize = Math.ceil((bits * width) / 32) * 4;
+  const tableSize = 4 * palette.length;
+  const offset = 54 + tableSize;
+  const bytes = new Uint8Array(offset + rowSize * height);
+  const view = new DataView(bytes.buffer);
+  bytes.set([0x42, 0x4d]);
+  view.setUint32(2, bytes.length, true);
+  view.setUint32(10, offset, true);
+  view.setUint32(14, 40, true);
+  view.setInt32(18, width, true);
+  view.setInt32(22, height, true);
+  view.setUint16(26, 1, true);
+  view.setUint16(28, bits, true);
+  view.setUint32(46, palette.length, true);
+  palette.forEach(([r, g, b], i) => bytes.set([b, g, r, 0], 54 + 4 * i));
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const bit = x * bits;
+      const at = offset + y * rowSize + (bit >> 3);
+      bytes[at] |= index << (8 - bits - (bit & 7));
+    }
+  }
+  return bytes;
+}
+
+function save(name, bytes) {
+  const file = path.join(scratch, name);
+  writeFileSync(file, bytes);
+  return file;
+}
+
+test('sniffKind tells BMP and PNG apart by their first bytes', () => {
+  assert.equal(sniffKind(readFileSync(path.join(root, 'examples/maps/maze.bmp'))), 'bmp');
+  assert.equal(sniffKind(Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0)), 'png');
+  assert.equal(sniffKind(Uint8Array.of(0x47, 0x49, 0x46, 0x38)), null);
+  assert.equal(sniffKind(Uint8Array.of(0x42)), null);
+});
+
+test('checkBmp accepts and rejects BMPs as the native tool reports', async (t) => {
+  const field = readFileSync(path.join(root, 'examples/maps/field.bmp'));
+  const altered = (change) => {
+    const bytes = Uint8Array.from(field);
+    change(new DataView(bytes.buffer), bytes);
+    return bytes;
+  };
+  const cases = [
+    { name: 'field.bmp as it is', bytes: field },
+    { name: 'compressed', bytes: altered((v) => v.setUint32(30, 1, true)) },
+    { name: 'a 56-byte info header', bytes: altered((v) => v.setUint32(14, 56, true)) },
+    { name: '2 bits per pixel', bytes: altered((v) => v.setUint16(28, 2, true)) },
+    { name: 'bfSize past the end', bytes: altered((v) => v.setUint32(2, field.length + 1, true)) },
+    { name: 'bfOffBits at the end', bytes: altered((v) => v.setUint32(10, field.length, true)) },
+    { name: 'not BM', bytes: altered((v, b) => { b[1] = 0x41; }) },
+    { name: 'too short', bytes: field.subarray(0, 53) },
+    { name: 'a colour table past the end', bytes: altered((v) => v.setUint32(46, 5000, true)) },
+    { name: 'top row first', bytes: altered((v) => v.setInt32(22, -40, true)), note: /top row first/ },
+    { name: '16 bits per pixel', bytes: altered((v) => v.setUint16(28, 16, true)), note: /16 bits per pixel/ },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const check = checkBmp(c.bytes);
+      if (c.name === 'not BM') {
+        // Neither BMP nor PNG: the tool refuses it, and the page does not open it either.
+        assert.equal(check.decodes, false);
+        assert.equal(check.problem, 'it does not start with "BM"');
+        return;
+      }
+      const file = save(`check-${c.name.replace(/\W+/g, '-')}.bmp`, c.bytes);
+      const result = await native('path', file, 1, 1, 2, 2);
+      assert.equal(check.decodes, result.map_decodes, check.problem);
+      if (!check.decodes) {
+        assert.ok(result.warnings.some((w) => w.includes(check.problem)), `${check.problem} / ${result.warnings}`);
+      }
+      if (c.note) assert.ok(check.notes.some((n) => c.note.test(n)), check.notes.join('; '));
+    });
+  }
+});
+
+test('the note on ore marks that read black appears exactly where the native ore search stops at the start',
+  async (t) => {
+    // An all-white map: the ore search from its middle either floods to the
+    // edge (a cell in the left column, code 1) or, where its marks read black,
+    // names the start cell at once.
+    const white = [255, 255, 255];
+    const cases = [
+      { name: 'black, white (the maze)', bits: 1, palette: [[0, 0, 0], white], index: 1, reads: true },
+      { name: 'white, black', bits: 1, palette: [white, [0, 0, 0]], index: 0, reads: true },
+      { name: 'white, black, red', bits: 4, palette: [white, [0, 0, 0], [255, 0, 0]], index: 0, reads: false },
+      { name: 'white, black, grey', bits: 8, palette: [white, [0, 0, 0], [128, 128, 128]], index: 0, reads: false },
+      { name: 'white, dark red, black', bits: 4, palette: [white, [60, 0, 0], [0, 0, 0]], index: 0, reads: false },
+      { name: 'white, black, then grey past what 1 bit holds', bits: 1,
+        palette: [white, [0, 0, 0], [128, 128, 128]], index: 0, reads: false },
+      { name: 'white, grey, then black past what 1 bit holds', bits: 1,
+        palette: [white, [200, 200, 200], [0, 0, 0]], index: 0, reads: false },
+      { name: 'white only', bits: 8, palette: [white], index: 0, reads: false },
+    ];
+    for (const c of cases) {
+      await t.test(c.name, async () => {
+        const bytes = paletteBmp(c);
+        const noted = checkBmp(bytes).notes.some((n) => n.includes('marks'));
+        assert.equal(noted, c.reads);
+        const result = await native('ore', save(`marks-${c.name.replace(/\W+/g, '-')}.bmp`, bytes), 6, 5);
+        assert.equal(result.found, true);
+        assert.equal(result.cell[0] === 6 && result.cell[1] === 5, c.reads, JSON.stringify(result));
+      });
+    }
+  });
+
+test('a painted picture, encoded as a 24-bit BMP, is searched as painted', async () => {
+  const width = 40, height = 30;
+  const picture = { width, height, data: new Uint8ClampedArray(4 * width * height).fill(255) };
+  const map = new GridMap(picture, { name: 'painted' });
+  map.beginStroke();
+  map.paintLine(20, 0, 20, 25, 3, WALL);   // a wall three cells wide from the top
+  map.endStroke();
+  map.beginStroke();
+  map.paintLine(35, 10, 35, 10, 1, BLACK); // one ore pixel
+  map.endStroke();
+  assert.equal(map.edited, true);
+  const input = map.searchInput();
+  assert.equal(input.width, width);
+  assert.equal(input.data, picture.data);
+
+  const file = save('painted.bmp', encodeBmp24(picture));
+  const check = checkBmp(readFileSync(file));
+  assert.deepEqual([check.decodes, check.width, check.height, check.bits], [true, width, height, 24]);
+  const route = await native('path', file, 2, 2, 37, 2);
+  assert.equal(route.found, true);
+  assert.ok(!route.cells.some(([x, y]) => x >= 19 && x <= 21 && y <= 26), 'the path goes around the wall');
+  assert.ok(route.cells.some(([x, y]) => x === 20 && y > 26), 'below it');
+  const ore = await native('ore', file, 33, 10);
+  assert.deepEqual([ore.cell, ore.direction, ore.ore], [[34, 11], 5, [35, 10]]);
+
+  // Undoing both strokes restores the white picture.
+  map.undo();
+  map.undo();
+  assert.equal(map.edited, false);
+  assert.ok(picture.data.every((v) => v === 255));
+});
