@@ -35,9 +35,10 @@ export interface ImageDataLike {
  *   12-byte info header, uncompressed, 1, 4, 8, 16, 24 or 32 bits per pixel.
  *   Bytes that do not decode are still searched: every cell then reads black.
  * - An {@link ImageDataLike} picture, written into the module's memory as a
- *   24-bit BMP. Alpha is composed onto black: each channel becomes
- *   round(c × a / 255), so only opaque pure white is passable and fully
- *   transparent pixels are black.
+ *   24-bit BMP ({@link toBmp}). Alpha is composed onto black as the
+ *   command-line tool composes a PNG's: in linear light, so an opaque pixel
+ *   keeps its colour, a fully transparent one turns black, and white stays
+ *   white (passable) at alpha 255 and 254 only.
  */
 export type GridMap = ArrayBuffer | ArrayBufferView | ImageDataLike;
 
@@ -122,3 +123,15 @@ export interface LoadOptions {
  * @throws {TypeError} when `options` or `options.wasm` has the wrong type.
  */
 export function loadGridseek(options?: LoadOptions): Promise<Gridseek>;
+
+/**
+ * The BMP file a picture is searched as: a 24-bit BMP with a 40-byte header,
+ * rows stored bottom row first, alpha composed onto black as described under
+ * {@link GridMap}. Handing these bytes to a search gives the same result as
+ * handing it the picture; saving them gives a file any gridseek host reads
+ * the same way.
+ * @example
+ * const bmp = toBmp({ width: 2, height: 1, data: new Uint8ClampedArray([255, 255, 255, 255, 0, 0, 0, 255]) });
+ * @throws {TypeError} for anything but a picture; {@link RangeError} for bad dimensions.
+ */
+export function toBmp(picture: ImageDataLike): Uint8Array;

@@ -126,9 +126,34 @@ function readMap(map) {
   return { byteLength, write: (target) => writeBmp24(target, width, height, rowSize, data) };
 }
 
-// A 24-bit bottom-up BMP of the RGBA pixels, alpha composed onto black:
-// each channel becomes round(c * a / 255), so only opaque pure white stays
-// white (passable) and fully transparent pixels are black.
+// Alpha is composed onto black as the command-line tool's PNG reader
+// (libpng's simplified API) composes it: in linear light at 8-bit precision.
+// A channel c goes to linear light, lin = round(255 (c/255)^2.19998), is
+// multiplied by alpha with rounding, L = (t + (t >> 8)) >> 8 for
+// t = lin * a + 128, and comes back as round(255 (L/255)^0.45455). An opaque
+// pixel keeps its colour and a fully transparent one turns black; white
+// stays white (passable) at alpha 255 and 254 only.
+let composition = null; // composition[a * 256 + c] for alpha 0..254
+
+function compositionTable() {
+  if (composition === null) {
+    // The exponents as libpng keeps gammas: in units of 1/100000.
+    const power = (exponent) =>
+      Uint8Array.from({ length: 256 }, (_, i) => Math.min(255, Math.floor(255 * (i / 255) ** exponent + 0.5)));
+    const toLinear = power(219998 * 0.00001);
+    const fromLinear = power(45455 * 0.00001);
+    composition = new Uint8Array(255 * 256);
+    for (let a = 0; a < 255; ++a) {
+      for (let c = 0; c < 256; ++c) {
+        const t = toLinear[c] * a + 128;
+        composition[a * 256 + c] = fromLinear[(t + (t >> 8)) >> 8];
+      }
+    }
+  }
+  return composition;
+}
+
+// A 24-bit bottom-up BMP of the RGBA pixels, alpha composed onto black.
 function writeBmp24(target, width, height, rowSize, rgba) {
   const header = new DataView(target.buffer, target.byteOffset, BMP_HEADER_BYTES);
   header.setUint8(0, 0x42); // 'B'
@@ -158,10 +183,10 @@ function writeBmp24(target, width, height, rowSize, rgba) {
         target[out + 1] = rgba[i + 1];
         target[out + 2] = rgba[i];
       } else {
-        // c * a / 255 is never exactly halfway, so adding 127 and dividing rounds it
-        target[out] = ((rgba[i + 2] * a + 127) / 255) | 0;
-        target[out + 1] = ((rgba[i + 1] * a + 127) / 255) | 0;
-        target[out + 2] = ((rgba[i] * a + 127) / 255) | 0;
+        const row = compositionTable().subarray(a * 256, a * 256 + 256);
+        target[out] = row[rgba[i + 2]];
+        target[out + 1] = row[rgba[i + 1]];
+        target[out + 2] = row[rgba[i]];
       }
     }
     for (let k = 0; k < padding; ++k) target[out + k] = 0;
@@ -200,6 +225,19 @@ function makeImports(state) {
       },
     },
   };
+}
+
+/**
+ * The 24-bit BMP file that a picture is handed to the searches as. See index.d.ts.
+ */
+export function toBmp(picture) {
+  if (isArrayBuffer(picture) || ArrayBuffer.isView(picture)) {
+    throw new TypeError('gridseek: toBmp takes a {width, height, data} picture of RGBA pixels');
+  }
+  const map = readMap(picture);
+  const bytes = new Uint8Array(map.byteLength);
+  map.write(bytes);
+  return bytes;
 }
 
 /**

@@ -5,6 +5,8 @@
 // (exactly what any host reading that file passes to the library), and the
 // picture, as an ImageData-like {width, height, data}, once it has been.
 
+import { toBmp } from '../js/index.js';
+
 export const WHITE = [255, 255, 255];
 export const WALL = [128, 128, 128];
 export const BLACK = [0, 0, 0];
@@ -130,8 +132,9 @@ function oreMarkReadsBlack(bytes, tableAt, entrySize, colours, bits) {
 
 /**
  * Decodes PNG or BMP bytes with the browser into an opaque RGBA picture,
- * transparent pixels composed onto black. Throws Error with a message a person
- * can act on.
+ * transparent pixels composed onto black as the searches compose them (and
+ * the command-line tool composes a PNG's): in linear light, not as a canvas
+ * blends. Throws Error with a message a person can act on.
  */
 export async function decodePicture(bytes, kind) {
   let bitmap;
@@ -147,10 +150,8 @@ export async function decodePicture(bytes, kind) {
     canvas.width = bitmap.width;
     canvas.height = bitmap.height;
     const context = canvas.getContext('2d', { willReadFrequently: true });
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, canvas.width, canvas.height);
     context.drawImage(bitmap, 0, 0);
-    return context.getImageData(0, 0, canvas.width, canvas.height);
+    return composedOntoBlack(context.getImageData(0, 0, canvas.width, canvas.height));
   } finally {
     bitmap.close();
   }
@@ -183,35 +184,22 @@ export function generatePicture(width, height, { density = 0, seed = 1 } = {}) {
   return picture;
 }
 
-/** A 24-bit BMP file of the picture (40-byte info header, rows bottom row first). */
-export function encodeBmp24(picture) {
+/** The picture made opaque: each pixel as the 24-bit BMP the package searches it as reads it. */
+export function composedOntoBlack(picture) {
   const { width, height, data } = picture;
-  const rowSize = Math.ceil((24 * width) / 32) * 4;
-  const size = 54 + rowSize * height;
-  const bytes = new Uint8Array(size);
-  const view = new DataView(bytes.buffer);
-  bytes[0] = 0x42;
-  bytes[1] = 0x4d;
-  view.setUint32(2, size, true);
-  view.setUint32(10, 54, true);
-  view.setUint32(14, 40, true);
-  view.setInt32(18, width, true);
-  view.setInt32(22, height, true);
-  view.setUint16(26, 1, true);
-  view.setUint16(28, 24, true);
-  view.setUint32(34, rowSize * height, true);
-  view.setUint32(38, 2835, true); // 72 dpi
-  view.setUint32(42, 2835, true);
+  const bmp = toBmp(picture);
+  const rowSize = Math.ceil((3 * width) / 4) * 4;
   for (let y = 0; y < height; y++) {
-    let out = 54 + (height - 1 - y) * rowSize;
-    let at = 4 * y * width;
-    for (let x = 0; x < width; x++, at += 4, out += 3) {
-      bytes[out] = data[at + 2];
-      bytes[out + 1] = data[at + 1];
-      bytes[out + 2] = data[at];
+    let at = 54 + (height - 1 - y) * rowSize;
+    let out = 4 * y * width;
+    for (let x = 0; x < width; x++, at += 3, out += 4) {
+      data[out] = bmp[at + 2];
+      data[out + 1] = bmp[at + 1];
+      data[out + 2] = bmp[at];
+      data[out + 3] = 255;
     }
   }
-  return bytes;
+  return picture;
 }
 
 /**
@@ -247,7 +235,7 @@ export class GridMap {
   /** The map as a BMP file: the original bytes while unedited, else a 24-bit encoding of the picture. */
   toBmp() {
     if (this.file && !this.edited) return this.file;
-    return encodeBmp24(this.picture);
+    return toBmp(this.picture);
   }
 
   inside(x, y) {

@@ -13,7 +13,7 @@ jobs=$(nproc)
 typescript=typescript@5.9.3
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --target gridseek_native_results -j"$jobs"
+cmake --build build/release --target gridseek_native_results gridseek_cli -j"$jobs"
 
 cd js
 npm run build

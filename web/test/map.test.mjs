@@ -1,13 +1,14 @@
 // The page's map helpers in Node, checked against the native tool: the BMP
 // header check must agree with what the tool reports, the note about ore
 // marks that read black must hold exactly where the native ore search shows
-// it, and the page's 24-bit encoding must search like the picture it holds.
+// it, and a painted map saved as a BMP must search like the picture it holds.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { checkBmp, encodeBmp24, sniffKind, GridMap, WALL, BLACK } from '../map.js';
+import { checkBmp, sniffKind, GridMap, WALL, BLACK } from '../map.js';
+import { toBmp } from '../../js/index.js';
 import { native, root } from './native-tool.mjs';
 
 const artifacts = path.resolve(process.env.GRIDSEEK_ARTIFACTS ?? path.join(root, 'build/playground-test'));
@@ -139,7 +140,7 @@ test('a painted picture, encoded as a 24-bit BMP, is searched as painted', async
   assert.equal(input.width, width);
   assert.equal(input.data, picture.data);
 
-  const file = save('painted.bmp', encodeBmp24(picture));
+  const file = save('painted.bmp', toBmp(picture));
   const check = checkBmp(readFileSync(file));
   assert.deepEqual([check.decodes, check.width, check.height, check.bits], [true, width, height, 24]);
   const route = await native('path', file, 2, 2, 37, 2);
