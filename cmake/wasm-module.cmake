@@ -11,7 +11,7 @@ set_target_properties(gridseek_wasm PROPERTIES OUTPUT_NAME gridseek SUFFIX .wasm
 target_include_directories(gridseek_wasm PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
 target_link_libraries(gridseek_wasm PRIVATE gridseek_warnings)
 target_compile_options(gridseek_wasm PRIVATE -fno-exceptions -fno-rtti -fno-c++-static-destructors
-  -Wglobal-constructors -mbulk-memory
+  -Wglobal-constructors -mbulk-memory -msimd128
   # The searches probe a cell's eight neighbours in a loop meant to be
   # unrolled, so that the steps become constant offsets; clang's default
   # threshold keeps it rolled for wasm32, which costs a third of the time of

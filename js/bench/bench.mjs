@@ -11,9 +11,13 @@
 //   package  gs.findPath / gs.findOre on the BMP bytes: copying the map into
 //            the module's memory, the call, and the result copied out into
 //            JavaScript arrays; what a program using the package waits for
-//   PF.js    finder.findPath on a PathFinding.js grid of the same cells
-//            (building and cloning the grid not timed); for ore maps the goal
+//   PF.js    one PathFinding.js search on the same cells: grid.clone() of a
+//            grid built once (untimed) from the map's cells, then
+//            finder.findPath on the clone. A search consumes its grid (it
+//            marks the nodes), so every search needs a fresh one, as every
+//            gridseek call classifies the map afresh; for ore maps the goal
 //            is the cell the ore search reports, so both stop at the same cell
+//   PF find  finder.findPath alone, the clone left out
 //
 // Every wasm result must equal the native one, byte for byte (a hash of the
 // record), and every PathFinding.js path must end at its goal.
@@ -149,7 +153,8 @@ function matrixOf(cells, size) {
 
 const columns = [
   ['map', 9], ['call', 4], ['size', 5], ['depth', 5], ['record', 8], ['native ms', 10], ['module ms', 10],
-  ['mod/nat', 7], ['package ms', 10], ['pkg/nat', 7], ['PF.js ms', 10], ['PF/pkg', 7],
+  ['mod/nat', 7], ['package ms', 10], ['pkg/nat', 7], ['PF.js ms', 10], ['PF/pkg', 7], ['PF find', 9],
+  ['find/pkg', 8],
 ];
 const row = (values) => values.map((v, i) => (i < 2 ? String(v).padEnd(columns[i][1] - (i === 1 ? 2 : 0))
   : String(v).padStart(columns[i][1]))).join(' ');
@@ -166,7 +171,7 @@ async function main() {
   console.log(`node ${process.version}; ${o.reps} alternating rounds a map, PathFinding.js in the first ${o.pfReps}; ` +
     `median wall-clock ms of whole calls; heap ${typeof globalThis.gc === 'function' ? '' : 'not '}collected after PathFinding.js calls`);
   console.log('mod/nat = module / native (target <= 2); pkg/nat = package / native; ' +
-    'PF/pkg = PathFinding.js / package (target >= 20)\n');
+    'PF/pkg = PathFinding.js (clone and search) / package (target >= 20); find/pkg = its search alone / package\n');
   console.log(row(columns.map(([name]) => name)));
   try {
     for (const size of o.sizes) {
@@ -199,7 +204,7 @@ async function main() {
             pfGoal = search === 'path' ? [gx, gy] : [first.x, first.y];
           }
 
-          const times = { native: [], module: [], package: [], pf: [] };
+          const times = { native: [], module: [], package: [], pf: [], pfFind: [] };
           for (let round = 0; round < o.reps; ++round) {
             times.native.push(Number((await host.ask('run'))[0]));
             times.module.push(raw.time(search, [sx, sy, gx, gy])[0]);
@@ -208,10 +213,13 @@ async function main() {
             times.package.push(performance.now() - t0);
             if (r === null) problems.push('a later package call found nothing');
             if (grid && round < o.pfReps) {
-              let g = grid.clone();
               const t1 = performance.now();
+              let g = grid.clone();
+              const t2 = performance.now();
               const path = finder.findPath(sx, sy, pfGoal[0], pfGoal[1], g);
-              times.pf.push(performance.now() - t1);
+              const t3 = performance.now();
+              times.pf.push(t3 - t1);
+              times.pfFind.push(t3 - t2);
               const last = path.at(-1);
               if (!last || last[0] !== pfGoal[0] || last[1] !== pfGoal[1]) problems.push('PathFinding.js found no path');
               g = null;
@@ -222,6 +230,7 @@ async function main() {
           const m = median(times.module);
           const w = median(times.package);
           const p = times.pf.length > 0 ? median(times.pf) : NaN;
+          const f = times.pfFind.length > 0 ? median(times.pfFind) : NaN;
           if (problems.length > 0) ++wrong;
           // The targets are for the full run's large maps; quick runs only check results.
           const meets = o.quick || (m <= 2 * n && (!Number.isFinite(p) || p >= 20 * w));
@@ -229,7 +238,7 @@ async function main() {
           const result = problems.length > 0 ? `WRONG: ${[...new Set(problems)].join('; ')}` : meets ? 'ok' : 'ok, target missed';
           console.log(`${row([kind, search === 'path' ? '寻路' : '寻矿', size, depth,
             search === 'path' ? `${first ? first.length : 0} c` : '6 B', fixed(n, 2), fixed(m, 2), fixed(m / n, 2),
-            fixed(w, 2), fixed(w / n, 2), fixed(p, 1), fixed(p / w, 1)])}  ${result}`);
+            fixed(w, 2), fixed(w / n, 2), fixed(p, 1), fixed(p / w, 1), fixed(f, 1), fixed(f / w, 1)])}  ${result}`);
           rmSync(file);
           rmSync(`${file}.cells`);
         }
