@@ -9,43 +9,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { deflateSync } from 'node:zlib';
 
 import { toBmp } from '../index.js';
+import { encodePng } from './png-writer.js';
 
 const tool = process.env.GRIDSEEK_TOOL ??
   fileURLToPath(new URL('../../build/release/tools/gridseek', import.meta.url));
 const skip = existsSync(tool) ? false : `${tool} is missing: build the gridseek tool (target gridseek_cli) or set GRIDSEEK_TOOL`;
-
-const crcTable = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-function chunk(type, data) {
-  const out = Buffer.alloc(12 + data.length);
-  out.writeUInt32BE(data.length, 0);
-  out.write(type, 4, 'latin1');
-  data.copy(out, 8);
-  out.writeUInt32BE(crc32(out.subarray(4, 8 + data.length)), 8 + data.length);
-  return out;
-}
-// An 8-bit RGBA PNG of the picture, no ancillary chunks (so sRGB is assumed).
-function png({ width, height, data }) {
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 6, 0, 0, 0], 8);
-  const rows = Buffer.alloc(height * (1 + 4 * width));
-  for (let y = 0; y < height; ++y) rows.set(data.subarray(4 * width * y, 4 * width * (y + 1)), y * (1 + 4 * width) + 1);
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
-    chunk('IDAT', deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
-}
 
 // Blue, green, red of pixel (x, y) of an uncompressed 24-bit BMP.
 function bmpPixel(bmp, x, y) {
@@ -69,7 +39,7 @@ test('every colour value under every alpha composes as the tool composes a PNG',
   const picture = { width, height, data };
   const dir = mkdtempSync(join(tmpdir(), 'gridseek-js-'));
   try {
-    writeFileSync(join(dir, 'map.png'), png(picture));
+    writeFileSync(join(dir, 'map.png'), encodePng(picture));
     // Marks far off the map are left out of the picture.
     const far = '1000000';
     try {
