@@ -49,10 +49,8 @@ lib=$stage/lib/libgridseek.so.$version
 soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [[ $soname == libgridseek.so.$major ]] || fail "SONAME is '$soname'"
 needed=$(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
-# The C++ runtime is linked in: libc, its dynamic loader and libgcc_s only.
-for dep in $needed; do
-  [[ $dep == libc.so.6 || $dep == libgcc_s.so.1 || $dep == ld-linux*.so.* ]] || fail "the library needs $dep"
-done
+# The library uses nothing of the C++ runtime: the C library alone.
+[[ $needed == "libc.so.6 " ]] || fail "the library needs $needed"
 exports=$(nm -D --defined-only "$lib" | awk '{print $3}' | sort | tr '\n' ' ')
 [[ $exports == "寻矿 寻路 " ]] || fail "the library exports: $exports"
 echo "install: $soname, needs $needed, exports $exports"

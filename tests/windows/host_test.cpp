@@ -304,9 +304,10 @@ std::size_t HeapBytesInUse() {
   return total;
 }
 
-// The DLL's own copy of the C++ runtime sets up storage when it is loaded
-// (an emergency pool for exceptions, some 70 KiB); unloading must give it
-// back, or every load and unload would leave it behind.
+// Whatever the DLL or the runtime linked into it sets up when it is loaded
+// (a C++ runtime would add an emergency pool for exceptions, some 70 KiB)
+// must be given back at unload, or every load and unload would leave it
+// behind.
 TEST(Unload, LoadUnloadCyclesLeaveTheHeapFlat) {
   const testcase::Bytes image = White3x3();
   auto cycle = [&](int times) {
