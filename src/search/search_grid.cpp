@@ -1,5 +1,6 @@
 #include "search/search_grid.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -47,6 +48,18 @@ void ClassifyTrueColourRow(const std::uint8_t* row, std::size_t n, Cell* out) no
   }
 }
 
+// What each palette index of a 1-, 4- or 8-bit map reads as, found once per
+// map rather than once per row.
+using IndexClasses = std::array<Cell, 256>;
+
+IndexClasses ClassesOfIndices(const BmpView& map) noexcept {
+  IndexClasses classes{};
+  if (map.BitsPerPixel() <= 8) {
+    for (std::uint32_t i = 0; i < (1u << map.BitsPerPixel()); ++i) classes[i] = ClassOf(map.ColourOfIndex(i));
+  }
+  return classes;
+}
+
 }  // namespace
 
 SearchGrid::SearchGrid(const BmpView* map) noexcept {
@@ -68,34 +81,30 @@ SearchGrid::SearchGrid(const BmpView* map) noexcept {
   const auto boxWidth = static_cast<std::size_t>(boxWidth_);
   std::memset(grid, kBlackByte, stride_);
   std::memset(grid + (static_cast<std::size_t>(boxHeight_) + 1) * stride_, kBlackByte, stride_);
+  const IndexClasses classOfIndex = map != nullptr ? ClassesOfIndices(*map) : IndexClasses{};
   for (std::uint64_t storedRow = 0; storedRow < boxHeight_; ++storedRow) {
     const PixelGeometry& geometry = map->geometry;
     const std::uint8_t* row = map->pixels + storedRow * geometry.rowSize();
     Cell* out = grid + static_cast<std::size_t>(boxHeight_ - storedRow) * stride_;
     const auto pixels = static_cast<std::size_t>(geometry.AddressablePixelsInRow(storedRow));
     out[0] = Cell::black;
-    ClassifyRow(*map, row, pixels, out + 1);
+    ClassifyRow(map->BitsPerPixel(), classOfIndex.data(), row, pixels, out + 1);
     std::memset(out + 1 + pixels, kBlackByte, boxWidth - pixels + 1);
   }
 }
 
-void SearchGrid::ClassifyRow(const BmpView& map, const std::uint8_t* row, std::size_t n, Cell* out) noexcept {
-  switch (map.BitsPerPixel()) {
-    case 1:
-    case 4:
-    case 8: {
-      const std::uint32_t bits = map.BitsPerPixel();
-      Cell classOfIndex[256];
-      for (std::uint32_t i = 0; i < (1u << bits); ++i) classOfIndex[i] = ClassOf(map.ColourOfIndex(i));
-      if (bits == 8) {
-        for (std::size_t x = 0; x < n; ++x) out[x] = classOfIndex[row[x]];
-      } else if (bits == 4) {
-        for (std::size_t x = 0; x < n; ++x) out[x] = classOfIndex[(x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 15];
-      } else {
-        for (std::size_t x = 0; x < n; ++x) out[x] = classOfIndex[row[x / 8] >> (7 - (x & 7)) & 1];
-      }
+void SearchGrid::ClassifyRow(std::uint32_t bitsPerPixel, const Cell* classOfIndex, const std::uint8_t* row,
+                             std::size_t n, Cell* out) noexcept {
+  switch (bitsPerPixel) {
+    case 8:
+      for (std::size_t x = 0; x < n; ++x) out[x] = classOfIndex[row[x]];
       break;
-    }
+    case 4:
+      for (std::size_t x = 0; x < n; ++x) out[x] = classOfIndex[(x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 15];
+      break;
+    case 1:
+      for (std::size_t x = 0; x < n; ++x) out[x] = classOfIndex[row[x / 8] >> (7 - (x & 7)) & 1];
+      break;
     case 16:
       // Channels read as multiples of 8, so no 16-bit pixel is ever white.
       for (std::size_t x = 0; x < n; ++x) {

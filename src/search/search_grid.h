@@ -77,7 +77,10 @@ class SearchGrid {
   }
 
  private:
-  static void ClassifyRow(const BmpView& map, const std::uint8_t* row, std::size_t pixels, Cell* out) noexcept;
+  // One stored row of `pixels` addressable pixels; `classOfIndex` holds what
+  // each palette index reads as (1, 4 and 8 bits only).
+  static void ClassifyRow(std::uint32_t bitsPerPixel, const Cell* classOfIndex, const std::uint8_t* row,
+                          std::size_t pixels, Cell* out) noexcept;
 
   ByteSequence cells_;
   std::size_t stride_ = 2;
