@@ -183,10 +183,11 @@ function writeBmp24(target, width, height, rowSize, rgba) {
         target[out + 1] = rgba[i + 1];
         target[out + 2] = rgba[i];
       } else {
-        const row = compositionTable().subarray(a * 256, a * 256 + 256);
-        target[out] = row[rgba[i + 2]];
-        target[out + 1] = row[rgba[i + 1]];
-        target[out + 2] = row[rgba[i]];
+        const table = compositionTable();
+        const row = a * 256;
+        target[out] = table[row + rgba[i + 2]];
+        target[out + 1] = table[row + rgba[i + 1]];
+        target[out + 2] = table[row + rgba[i]];
       }
     }
     for (let k = 0; k < padding; ++k) target[out + k] = 0;
