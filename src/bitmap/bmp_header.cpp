@@ -35,12 +35,12 @@ bool ColourCountFor(const InfoHeader& info, std::uint32_t& count) noexcept {
   return true;
 }
 
-std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> file) noexcept {
-  if (file.size() < kMinimumFileSize) return std::nullopt;
-  if (file[0] != 'B' || file[1] != 'M') return std::nullopt;
-  if (U32(file, 2) > file.size()) return std::nullopt;
+HeaderProblem CheckBmpHeader(std::span<const std::uint8_t> file, BmpHeader& h) noexcept {
+  h = BmpHeader{};
+  if (file.size() < kMinimumFileSize) return HeaderProblem::tooShort;
+  if (file[0] != 'B' || file[1] != 'M') return HeaderProblem::notBm;
+  if (U32(file, 2) > file.size()) return HeaderProblem::sizeBeyondLength;
 
-  BmpHeader h;
   const std::uint32_t headerSize = U32(file, 14);
   if (headerSize == kInfoHeaderSize) {
     h.info.biSize = kInfoHeaderSize;
@@ -65,20 +65,27 @@ std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> file) noexc
     h.colourTableOffset = 26;
     h.colourEntrySize = 3;
   } else {
-    return std::nullopt;
+    h.info.biSize = headerSize;
+    return HeaderProblem::unsupportedHeader;
   }
 
-  if (!ColourCountFor(h.info, h.colourCount)) return std::nullopt;
+  if (!ColourCountFor(h.info, h.colourCount)) return HeaderProblem::unsupportedDepth;
 
   // Counted at 4 bytes an entry after either header; 64-bit arithmetic, so an
   // absurd biClrUsed cannot wrap past the test.
   const std::uint64_t tableStart = h.coreHeader ? 22 : 54;
-  if (file.size() < tableStart + 4 * static_cast<std::uint64_t>(h.colourCount)) return std::nullopt;
+  if (file.size() < tableStart + 4 * static_cast<std::uint64_t>(h.colourCount)) return HeaderProblem::tableBeyondFile;
 
   h.pixelOffset = U32(file, 10);
-  if (h.pixelOffset >= file.size()) return std::nullopt;
+  if (h.pixelOffset >= file.size()) return HeaderProblem::noPixelBytes;
   h.pixelBytes = file.size() - h.pixelOffset;
-  if (h.info.biCompression != 0) return std::nullopt;
+  if (h.info.biCompression != 0) return HeaderProblem::compressed;
+  return HeaderProblem::none;
+}
+
+std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> file) noexcept {
+  BmpHeader h;
+  if (CheckBmpHeader(file, h) != HeaderProblem::none) return std::nullopt;
   return h;
 }
 

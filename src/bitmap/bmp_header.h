@@ -23,6 +23,19 @@ struct InfoHeader {
   std::uint32_t biClrImportant = 0;
 };
 
+// Why a file does not load, in the order the checks are made.
+enum class HeaderProblem : std::uint8_t {
+  none,
+  tooShort,            // fewer than 54 bytes
+  notBm,               // does not start with "BM"
+  sizeBeyondLength,    // bfSize exceeds the file's length
+  unsupportedHeader,   // info header size other than 40 or 12
+  unsupportedDepth,    // bits per pixel other than 1, 4, 8, 16, 24, 32
+  tableBeyondFile,     // the colour table does not fit in the file
+  noPixelBytes,        // bfOffBits at or past the end of the file
+  compressed,          // biCompression other than 0
+};
+
 // What the file's headers say, once they have passed every check that does
 // not need the pixel bytes.
 struct BmpHeader {
@@ -53,6 +66,10 @@ struct BmpHeader {
 // refused (a widened 12-byte header always says 0). nullopt when any check
 // fails: the file does not load.
 std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> file) noexcept;
+
+// The same checks, telling which one failed. `header` receives every field
+// read before the failing check (all of them when the answer is none).
+HeaderProblem CheckBmpHeader(std::span<const std::uint8_t> file, BmpHeader& header) noexcept;
 
 // Colour count for a bit count: biClrUsed when not 0, else 2, 16 or 256 for
 // palette depths and 0 for 16, 24 and 32 bits. False for any other bit count.

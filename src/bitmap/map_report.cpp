@@ -1,0 +1,157 @@
+#include "bitmap/map_report.h"
+
+#include <cstring>
+
+#include "bitmap/pixel_geometry.h"
+
+namespace gridseek {
+namespace {
+
+// Appends text and numbers to a bounded buffer, counting what it would need.
+class TextOut {
+ public:
+  TextOut(char* out, std::size_t capacity) noexcept : out_(out), capacity_(capacity) {}
+
+  TextOut& operator<<(const char* text) noexcept {
+    for (; *text != '\0'; ++text) Put(*text);
+    return *this;
+  }
+  TextOut& operator<<(std::uint64_t value) noexcept {
+    char digits[20];
+    std::size_t n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (n > 0) Put(digits[--n]);
+    return *this;
+  }
+  TextOut& operator<<(std::int64_t value) noexcept {
+    if (value < 0) {
+      Put('-');
+      return *this << (~static_cast<std::uint64_t>(value) + 1);
+    }
+    return *this << static_cast<std::uint64_t>(value);
+  }
+
+  std::size_t Finish() noexcept {
+    if (capacity_ != 0) out_[length_ < capacity_ ? length_ : capacity_ - 1] = '\0';
+    return length_;
+  }
+
+ private:
+  void Put(char c) noexcept {
+    if (length_ + 1 < capacity_) out_[length_] = c;
+    ++length_;
+  }
+
+  char* out_;
+  std::size_t capacity_;
+  std::size_t length_ = 0;
+};
+
+std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+bool StartsWith(std::span<const std::uint8_t> file, const char* prefix) {
+  const std::size_t n = std::strlen(prefix);
+  return file.size() >= n && std::memcmp(file.data(), prefix, n) == 0;
+}
+
+// Pictures people hand over instead of a BMP, named so they know what to do.
+const char* OtherFormat(std::span<const std::uint8_t> file) {
+  if (StartsWith(file, "\x89PNG")) return "a PNG picture";
+  if (StartsWith(file, "\xFF\xD8\xFF")) return "a JPEG picture";
+  if (StartsWith(file, "GIF8")) return "a GIF picture";
+  if (StartsWith(file, "RIFF") && file.size() >= 12 && std::memcmp(file.data() + 8, "WEBP", 4) == 0)
+    return "a WebP picture";
+  return nullptr;
+}
+
+void DescribeProblem(std::span<const std::uint8_t> file, const BmpHeader& h, HeaderProblem problem, TextOut& out) {
+  switch (problem) {
+    case HeaderProblem::none: break;
+    case HeaderProblem::tooShort:
+      if (file.empty()) {
+        out << "it is empty";
+      } else {
+        out << "it is only " << std::uint64_t{file.size()} << " bytes long (a BMP file needs at least 54)";
+      }
+      break;
+    case HeaderProblem::notBm:
+      if (const char* other = OtherFormat(file)) {
+        out << "it is " << other << ", not a BMP file (convert it to BMP first)";
+      } else {
+        out << "it does not start with \"BM\"";
+      }
+      break;
+    case HeaderProblem::sizeBeyondLength:
+      out << "it is cut off: its header says " << std::uint64_t{U32(file, 2)} << " bytes (bfSize), but only "
+          << std::uint64_t{file.size()} << " are there";
+      break;
+    case HeaderProblem::unsupportedHeader:
+      out << "its info header is " << std::uint64_t{h.info.biSize} << " bytes (only 40 and 12 are supported)";
+      break;
+    case HeaderProblem::unsupportedDepth:
+      out << "it has " << std::uint64_t{h.info.biBitCount} << " bits per pixel (supported: 1, 4, 8, 16, 24, 32)";
+      break;
+    case HeaderProblem::tableBeyondFile:
+      out << "its colour table (" << std::uint64_t{h.colourCount} << " entries) does not fit in the file";
+      break;
+    case HeaderProblem::noPixelBytes:
+      out << "its bfOffBits (" << h.pixelOffset << ") leaves no pixel bytes";
+      break;
+    case HeaderProblem::compressed:
+      out << "it is compressed (biCompression " << std::uint64_t{h.info.biCompression} << "; only 0 is supported)";
+      break;
+  }
+}
+
+}  // namespace
+
+MapReport ReportMap(std::span<const std::uint8_t> file) noexcept {
+  MapReport report;
+  BmpHeader h;
+  report.problem = CheckBmpHeader(file, h);
+  report.width = h.info.biWidth;
+  report.height = h.info.biHeight;
+  report.bitsPerPixel = h.info.biBitCount;
+  if (report.problem != HeaderProblem::none) return report;
+
+  const PixelGeometry geometry(h.info, h.pixelBytes);
+  report.addressableRows = geometry.AddressableRows();
+  if (h.info.biHeight < 0) report.notes |= kNoteTopRowFirst;
+  if (h.info.biWidth == 0 || h.info.biHeight == 0) report.notes |= kNoteNoPixels;
+  if (h.info.biBitCount == 16) report.notes |= kNoteSixteenBits;
+  if (h.info.biWidth > 0 && h.info.biHeight > 0 &&
+      (report.addressableRows < static_cast<std::uint64_t>(h.info.biHeight) ||
+       geometry.AddressablePixelsInRow(static_cast<std::uint64_t>(h.info.biHeight) - 1) <
+           static_cast<std::uint64_t>(h.info.biWidth)))
+    report.notes |= kNoteShortPixelArea;
+  return report;
+}
+
+std::size_t DescribeMap(std::span<const std::uint8_t> file, char* out, std::size_t capacity) noexcept {
+  TextOut text(out, capacity);
+  BmpHeader h;
+  const HeaderProblem problem = CheckBmpHeader(file, h);
+  if (problem != HeaderProblem::none) {
+    DescribeProblem(file, h, problem, text);
+    return text.Finish();
+  }
+  const MapReport report = ReportMap(file);
+  text << "ok " << std::int64_t{report.width} << " " << std::int64_t{report.height} << " "
+       << std::uint64_t{report.bitsPerPixel};
+  if (report.notes & kNoteTopRowFirst)
+    text << "\nthe map is stored top row first (negative height): the library reads every cell as black";
+  if (report.notes & kNoteNoPixels) text << "\nthe map has no pixels: every cell reads as black";
+  if (report.notes & kNoteSixteenBits)
+    text << "\nthe map has 16 bits per pixel: no cell reads as white, so none is passable";
+  if (report.notes & kNoteShortPixelArea)
+    text << "\nthe file ends before its last pixel: the cells it does not hold read as black";
+  return text.Finish();
+}
+
+}  // namespace gridseek
