@@ -295,9 +295,10 @@ class Resident {
     this.headerWidth = Number(ok[1]);
     this.headerHeight = Number(ok[2]);
     // A picture stored top row first (negative height) has |height| rows,
-    // all of which the library reads as black; a negative width leaves none.
+    // all of which the library reads as black; a negative width leaves no
+    // columns.
     this.width = Math.max(0, this.headerWidth);
-    this.height = this.width === 0 ? 0 : Math.abs(this.headerHeight);
+    this.height = Math.abs(this.headerHeight);
     this.bitsPerPixel = Number(ok[3]);
     this.notes = Object.freeze(lines.slice(1));
     this.resultAddress = 0;

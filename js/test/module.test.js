@@ -57,3 +57,21 @@ test('out of memory throws the message naming the bytes, and the next call runs 
     assert.deepEqual(gs.findPath(maze, [1, 1], [39, 29]), expected);
   }
 });
+
+test('out of memory in a placed map throws the message, and the map moves into a fresh instance', async () => {
+  const gs = await loadGridseek({ wasm });
+  const big = oversizedMap();
+  const placed = gs.placeMap(big);
+  const message = 'gridseek: out of memory: 4831838214 bytes requested';
+  for (const search of [() => placed.findPath([0, 0], [5, 0]), () => placed.findOre([0, 0]), () => placed.findPath([1, 0], [0, 0])]) {
+    assert.throws(search, (error) => {
+      assert.equal(error.constructor, Error);
+      assert.equal(error.message, message);
+      assert.ok(error.cause instanceof WebAssembly.RuntimeError, 'the instance trapped');
+      return true;
+    });
+    assert.deepEqual([placed.width, placed.height, placed.bitsPerPixel], [0x7fffffff, 1, 1]);
+  }
+  placed.dispose();
+  assert.deepEqual(gs.findPath(maze, [1, 1], [1, 1]), [[1, 1], [1, 1]]);
+});
