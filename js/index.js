@@ -223,11 +223,14 @@ class Instance {
 
   allocate(bytes) {
     const address = this.exports.allocate(bytes) >>> 0;
+    this.views();
     if (address === 0) throw new Error(outOfMemoryMessage(bytes));
     return address;
   }
 
-  // Views of the whole memory, current after any growth.
+  // Views of the whole memory, made again when the memory has grown. Every
+  // export call that may grow the memory (allocate, map_report, the
+  // searches) is followed by this, so the views are current between calls.
   views() {
     const buffer = this.memory.buffer;
     if (buffer !== this.buffer) {
@@ -283,7 +286,6 @@ class Resident {
     this.address = 0;
     if (this.length > 0) {
       this.address = instance.allocate(this.length);
-      instance.views();
       source.write(instance.bytes.subarray(this.address, this.address + this.length));
     }
     const lines = instance.describe(this.address, this.length);
@@ -345,7 +347,6 @@ class Resident {
   // Writes the map's address and length into the caller's two variables.
   handOver() {
     const instance = this.instance;
-    instance.views();
     instance.data.setInt32(instance.variables, this.address, true);
     instance.data.setInt32(instance.variables + 4, this.length, true);
   }
