@@ -288,7 +288,13 @@ class Resident {
       this.address = instance.allocate(this.length);
       source.write(instance.bytes.subarray(this.address, this.address + this.length));
     }
-    const lines = instance.describe(this.address, this.length);
+    let lines;
+    try {
+      lines = instance.describe(this.address, this.length);
+    } catch (error) {
+      this.release();
+      throw error;
+    }
     const ok = /^ok (-?\d+) (-?\d+) (\d+)$/.exec(lines[0]);
     if (ok === null) {
       this.release();
