@@ -1,11 +1,12 @@
 #include "search/path_search.h"
 
+#include <algorithm>
 #include <cassert>
 #include <optional>
+#include <utility>
 
+#include "bitmap/bmp_view.h"
 #include "common/coordinate_word.h"
-#include "interface/caller_image.h"
-#include "interface/result_buffer.h"
 #include "search/ring_queue.h"
 #include "search/search_grid.h"
 
@@ -60,8 +61,13 @@ ByteSequence WalkBack(const SearchGrid& grid, const Cell* cells, std::size_t goa
   return record;
 }
 
+// What generating one neighbour came to.
+enum class Probe { next, goal, leftWindow };
+
+// The path to the goal, the empty result when the open list runs empty, or
+// nullopt when the search reaches past a windowed grid.
 template <class Index>
-ByteSequence Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, std::size_t goal) {
+std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, std::size_t goal) {
   Cell* const cells = grid.cells();
   const std::size_t stride = grid.stride();
 
@@ -76,34 +82,41 @@ ByteSequence Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, s
   RingQueue<Index> later;
 
   // Generates neighbour n, reached by neighbour number d, when it is white:
-  // marks it and queues it by the length of that step. True for the goal,
-  // whose parent is fixed now, so the search can stop instead of waiting
-  // until the goal would be taken.
-  const auto generateIsGoal = [&](std::size_t n, unsigned d, RingQueue<Index>& sideQueue,
-                                  RingQueue<Index>& diagonalQueue) {
+  // marks it and queues it by the length of that step. The goal ends the
+  // search at once: its parent is fixed now, so there is no need to wait
+  // until it would be taken.
+  const auto generate = [&](std::size_t n, unsigned d, RingQueue<Index>& sideQueue,
+                            RingQueue<Index>& diagonalQueue) {
     const Cell c = cells[n];
-    if (!IsWhite(c)) return false;
-    if (c == Cell::whiteAtTileEdge) grid.PrepareNeighbourhood(n);
+    if (!MayBeWhite(c)) return Probe::next;
+    if (c != Cell::white) {
+      if (c == Cell::beyondWindow) return Probe::leftWindow;
+      grid.PrepareNeighbourhood(n);
+    }
     cells[n] = MarkCell(d);
-    if (n == goal) return true;
+    if (n == goal) return Probe::goal;
     (kStepLength[d] == 1 ? sideQueue : diagonalQueue).Push(static_cast<Index>(n));
-    return false;
+    return Probe::next;
   };
 
-  const auto expandFindsGoal = [&](std::size_t cell, RingQueue<Index>& sideQueue, RingQueue<Index>& diagonalQueue) {
+  const auto expand = [&](std::size_t cell, RingQueue<Index>& sideQueue, RingQueue<Index>& diagonalQueue) {
     // Unrolled, so the eight steps become constant offsets.
     #pragma GCC unroll 8
     for (unsigned d = 0; d < 8; ++d) {
-      if (generateIsGoal(cell + NeighbourStep(stride, d), d, sideQueue, diagonalQueue)) return true;
+      const Probe probe = generate(cell + NeighbourStep(stride, d), d, sideQueue, diagonalQueue);
+      if (probe != Probe::next) return probe;
     }
-    return false;
+    return Probe::next;
   };
 
   // The start (cost 0) may lie anywhere, so its neighbours are found by
   // coordinates. Its children have the scores 2 and 3.
   for (unsigned d = 0; d < 8; ++d) {
     const auto n = grid.ClassifiedNeighbour(startX, startY, d);
-    if (n && generateIsGoal(*n, d, now, next)) return WalkBack(grid, cells, goal, 1, startX, startY);
+    if (!n) continue;
+    const Probe probe = generate(*n, d, now, next);
+    if (probe == Probe::goal) return WalkBack(grid, cells, goal, 1, startX, startY);
+    if (probe == Probe::leftWindow) return std::nullopt;
   }
 
   for (std::uint64_t score = 2; !(now.empty() && next.empty() && later.empty()); ++score) {
@@ -117,36 +130,49 @@ ByteSequence Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, s
       const bool cameByDiagonal = kStepLength[MarkOf(cells[cell])] == 2;
       // Two copies of the probes, one per pair of queues, so that each copy
       // pushes to queues it knows.
-      if (cameByDiagonal ? expandFindsGoal(cell, now, next) : expandFindsGoal(cell, next, later)) {
+      const Probe probe = cameByDiagonal ? expand(cell, now, next) : expand(cell, next, later);
+      if (probe == Probe::goal) {
         const std::uint64_t childCost = score - (cameByDiagonal ? 2 : 1) + 1;
         return WalkBack(grid, cells, goal, childCost, startX, startY);
       }
+      if (probe == Probe::leftWindow) return std::nullopt;
     }
     now.Swap(next);
     next.Swap(later);
   }
-  return {};
+  return ByteSequence{};
 }
 
-ByteSequence FindPath(SearchGrid& grid, std::int32_t startX, std::int32_t startY, std::int32_t goalX,
-                      std::int32_t goalY) {
-  if (startX == goalX && startY == goalY) return StartTwice(startX, startY);
+// The search on one grid, or nullopt when it reaches past a windowed grid.
+std::optional<ByteSequence> SearchOn(SearchGrid& grid, std::int32_t startX, std::int32_t startY, std::int32_t goalX,
+                                     std::int32_t goalY) {
   // Only white cells are ever generated, so any other goal is never reached.
   const auto goal = grid.IndexOf(goalX, goalY);
-  if (!goal) return {};
+  if (!goal) return ByteSequence{};
   grid.Classify(*goal);
-  if (!IsWhite(grid.cells()[*goal])) return {};
+  if (!MayBeWhite(grid.cells()[*goal])) return ByteSequence{};
   if (grid.cellCount() <= UINT32_MAX) return Flood<std::uint32_t>(grid, startX, startY, *goal);
   return Flood<std::size_t>(grid, startX, startY, *goal);
 }
 
 }  // namespace
 
-void RunPathSearch(std::intptr_t* p, std::intptr_t* q, std::int32_t startX, std::int32_t startY,
-                   std::int32_t goalX, std::int32_t goalY) noexcept {
-  const std::optional<BmpView> map = ViewBmp(CallerImage(*p, *q));
-  SearchGrid grid(map ? &*map : nullptr);
-  HandBackResult(p, q, FindPath(grid, startX, startY, goalX, goalY));
+ByteSequence FindPath(std::span<const std::uint8_t> file, std::int32_t startX, std::int32_t startY,
+                      std::int32_t goalX, std::int32_t goalY) noexcept {
+  if (startX == goalX && startY == goalY) return StartTwice(startX, startY);
+  const std::optional<BmpView> map = ViewBmp(file);
+  const BmpView* view = map ? &*map : nullptr;
+  // First on a window around start and goal, which holds the whole search
+  // unless the way between them strays far.
+  if (const auto window = SearchGrid::WindowAround(view, std::min(startX, goalX), std::min(startY, goalY),
+                                                   std::int64_t{std::max(startX, goalX)} + 1,
+                                                   std::int64_t{std::max(startY, goalY)} + 1)) {
+    SearchGrid grid(view, window);
+    if (std::optional<ByteSequence> path = SearchOn(grid, startX, startY, goalX, goalY)) return std::move(*path);
+  }
+  SearchGrid grid(view, std::nullopt);
+  std::optional<ByteSequence> path = SearchOn(grid, startX, startY, goalX, goalY);
+  return path ? std::move(*path) : ByteSequence{};  // a grid of the whole map holds every search
 }
 
 }  // namespace gridseek
