@@ -37,6 +37,16 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
 
   RingQueue<Index> frontier;
 
+  // Cells on a tile's edge queued by the current expansion: the tiles around
+  // them are classified before the next expansion, outside the unrolled
+  // probes, which then make no call but the queue's growth.
+  std::size_t edgeCells[8];
+  unsigned edgeCount = 0;
+  const auto prepareEdgeCells = [&] {
+    for (unsigned i = 0; i < edgeCount; ++i) grid.PrepareNeighbourhood(edgeCells[i]);
+    edgeCount = 0;
+  };
+
   // Both tests on one neighbour: a white cell is marked and queued, then the
   // cell is ore when it reads black (a fresh mark does when marks read black).
   const auto examine = [&](std::size_t n) {
@@ -44,7 +54,7 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
     if (MayBeWhite(c)) {
       if (c != Cell::white) {
         if (c == Cell::beyondWindow) return Probe::leftWindow;
-        grid.PrepareNeighbourhood(n);
+        edgeCells[edgeCount++] = n;
       }
       cells[n] = kFlooded;
       frontier.Push(static_cast<Index>(n));
@@ -62,6 +72,7 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
     if (probe == Probe::ore) return OreRecord(startX, startY, d + 1);
     if (probe == Probe::leftWindow) return std::nullopt;
   }
+  prepareEdgeCells();
 
   while (!frontier.empty()) {
     const std::size_t expanded = frontier.Pop();
@@ -72,6 +83,7 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
       if (probe == Probe::ore) return OreRecord(grid.XOf(expanded), grid.YOf(expanded), d + 1);
       if (probe == Probe::leftWindow) return std::nullopt;
     }
+    if (edgeCount != 0) prepareEdgeCells();
   }
   return ByteSequence{};
 }
@@ -83,7 +95,7 @@ std::optional<ByteSequence> SearchOn(SearchGrid& grid, std::int32_t x, std::int3
 
 }  // namespace
 
-ByteSequence FindOre(std::span<const std::uint8_t> file, std::int32_t x, std::int32_t y) noexcept {
+ByteSequence FindOre(std::span<const std::uint8_t> file, std::int32_t x, std::int32_t y, SearchScope scope) noexcept {
   const std::optional<BmpView> map = ViewBmp(file);
   const BmpView* view = map ? &*map : nullptr;
   // Every mark is the same write of the paint colour to a white pixel, so
@@ -92,7 +104,10 @@ ByteSequence FindOre(std::span<const std::uint8_t> file, std::int32_t x, std::in
   const bool marksReadBlack = map && map->ReadBackOfWrite(kPureRed) == kBlack;
   // First on a window around the start, which holds the whole flood unless
   // the nearest ore lies far away.
-  if (const auto window = SearchGrid::WindowAround(view, x, y, std::int64_t{x} + 1, std::int64_t{y} + 1)) {
+  const auto window = scope == SearchScope::wholeMap
+                          ? std::nullopt
+                          : SearchGrid::WindowAround(view, x, y, std::int64_t{x} + 1, std::int64_t{y} + 1);
+  if (window) {
     SearchGrid grid(view, window);
     if (std::optional<ByteSequence> ore = SearchOn(grid, x, y, marksReadBlack)) return std::move(*ore);
   }

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "common/byte_sequence.h"
+#include "search/search_grid.h"
 
 namespace gridseek {
 
@@ -11,6 +12,7 @@ namespace gridseek {
 // y of the flooded cell next to the nearest black pixel, and the direction
 // code of that pixel), or the empty result when the flood runs out. A file
 // that does not load reads black everywhere.
-ByteSequence FindOre(std::span<const std::uint8_t> file, std::int32_t x, std::int32_t y) noexcept;
+ByteSequence FindOre(std::span<const std::uint8_t> file, std::int32_t x, std::int32_t y,
+                     SearchScope scope = SearchScope::windowFirst) noexcept;
 
 }  // namespace gridseek

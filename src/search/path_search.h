@@ -4,6 +4,7 @@
 #include <span>
 
 #include "common/byte_sequence.h"
+#include "search/search_grid.h"
 
 namespace gridseek {
 
@@ -12,6 +13,6 @@ namespace gridseek {
 // start twice when the goal is the start), or the empty result when the goal
 // cannot be reached. A file that does not load reads black everywhere.
 ByteSequence FindPath(std::span<const std::uint8_t> file, std::int32_t startX, std::int32_t startY,
-                      std::int32_t goalX, std::int32_t goalY) noexcept;
+                      std::int32_t goalX, std::int32_t goalY, SearchScope scope = SearchScope::windowFirst) noexcept;
 
 }  // namespace gridseek

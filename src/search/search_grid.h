@@ -59,6 +59,13 @@ constexpr std::size_t NeighbourStep(std::size_t stride, unsigned d) noexcept {
   return static_cast<std::size_t>(kNeighbourDy[d]) * stride + static_cast<std::size_t>(kNeighbourDx[d]);
 }
 
+// Where a search starts out: on a window around the cells it is asked about,
+// rerun on the grid of the whole map when it leaves the window (what the
+// exports do), or on the grid of the whole map at once. Both give the same
+// result; they differ in the memory and time a search far from the start
+// pays.
+enum class SearchScope { windowFirst, wholeMap };
+
 // A part of the map, in map coordinates: [left, right) x [top, bottom).
 struct GridWindow {
   std::int64_t left = 0;

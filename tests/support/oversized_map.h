@@ -4,7 +4,8 @@
 // Every row up to the claimed end is addressable, so a search grid of the
 // whole map (a byte a cell, plus a one-cell frame) cannot be had. The bytes
 // that do exist are the headers and the first kRealRows stored rows, all
-// white: a search from (kStartX, kStartY) floods the window around its start
+// white (the other colour is red, which the ore search's marks then read as):
+// a search from (kStartX, kStartY) floods the window around its start
 // over those rows, leaves it, and then asks for the grid of the whole map.
 // A path search to kFarGoal asks for it at once, before it reads any pixel.
 
@@ -39,7 +40,7 @@ inline std::vector<std::uint8_t> RealBytes() {
       0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 1, 0,                       // biHeight 2^31 - 1, planes 1, 1 bit
       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,           // compression .. resolution
       2, 0, 0, 0, 0, 0, 0, 0,                                   // 2 colours
-      0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0,                          // black, white
+      0, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0,                       // red, white
   };
   for (std::uint32_t i = 0; i < kPixelOffset; ++i) file[i] = headers[i];
   return file;
