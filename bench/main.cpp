@@ -4,10 +4,12 @@
 //   short  short questions on maps up to 16384 squared: time and committed memory
 //          per call, against a whole-map search on the same image and against
 //          libtcod's A* (short_table.h).
+// With --against it is an A/B comparison of two builds instead (ab.h).
 //
 //   gridseek_bench [--quick] [--csv] [--library PATH] [--tables whole,short]
 //                  [--sizes 512,2048] [--maps open,maze] [--short-sizes 1024,4096,16384]
 //                  [--min-time SECONDS] [--min-reps N] [--cpu-time] [--no-peer]
+//   gridseek_bench --library A --against B [--sizes 2048,4096] [--maps ...] [...]
 //
 // --cpu-time times each call by the thread's CPU clock instead of the wall clock,
 // which keeps a loaded machine's waiting out of the figures.
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "ab.h"
 #include "alloc_counter.h"
 #include "checks.h"
 #include "floor.h"
@@ -64,6 +67,8 @@ Options Parse(int argc, char** argv) {
       o.csv = true;
     } else if (arg == "--library") {
       o.library = value();
+    } else if (arg == "--against") {
+      o.against = value();
     } else if (arg == "--tables") {
       o.tables = Split(value());
       for (const auto& t : o.tables) {
@@ -85,22 +90,23 @@ Options Parse(int argc, char** argv) {
       o.minReps = std::stoi(value());
     } else {
       throw std::invalid_argument("unknown argument " + arg +
-                                  " (use --quick --csv --library PATH --tables whole,short "
+                                  " (use --quick --csv --library PATH --against PATH --tables whole,short "
                                   "--sizes A,B --maps K,L --short-sizes A,B --min-time S --min-reps N --cpu-time "
                                   "--no-peer)");
     }
   }
+  const bool ab = !o.against.empty();
   if (o.tables.empty()) o.tables = {"whole", "short"};
   if (o.sizes.empty()) {
-    o.sizes = o.quick ? std::vector<int>{64, 256} : std::vector<int>{512, 2048, 4096};
+    o.sizes = o.quick ? std::vector<int>{64, 256} : ab ? std::vector<int>{2048, 4096} : std::vector<int>{512, 2048, 4096};
   }
   if (o.shortSizes.empty()) o.shortSizes = o.quick ? std::vector<int>{128, 512} : std::vector<int>{1024, 4096, 16384};
   for (const int size : o.shortSizes) {
     if (size < 36) throw std::invalid_argument("--short-sizes below 36");
   }
   if (o.maps.empty()) o.maps = MapKinds();
-  if (o.minSeconds < 0) o.minSeconds = o.quick ? 0.02 : 1.0;
-  if (o.minReps < 0) o.minReps = o.quick ? 3 : 5;
+  if (o.minSeconds < 0) o.minSeconds = o.quick ? 0.02 : ab ? 2.0 : 1.0;
+  if (o.minReps < 0) o.minReps = o.quick ? 3 : ab ? 11 : 5;
   return o;
 }
 
@@ -309,7 +315,9 @@ int RunWholeTable(const Library& lib, const Options& o) {
 int Run(int argc, char** argv) {
   const Options o = Parse(argc, argv);
   int wrong = 0;
-  {
+  if (!o.against.empty()) {
+    wrong = RunAb(o);
+  } else {
     const Library lib = Load(o.library);
     if (!o.csv) {
       std::printf("library: %s\nmode: %s, median %s time of >= %d reps and >= %.2f s per row\n\n", o.library.c_str(),
