@@ -115,7 +115,7 @@ int RunAb(const Options& o) {
     std::printf("map,call,size,depth,reps,a_ms,b_ms,b_over_a,paired_b_over_a,a_committed_mib,b_committed_mib,result\n");
   }
   int wrong = 0;
-  std::vector<double> ratios;
+  std::vector<double> ratios, paired;
   for (const int size : o.sizes) {
     for (const std::string& kind : o.maps) {
       const Map m = MakeMap(kind, size);
@@ -135,15 +135,21 @@ int RunAb(const Options& o) {
         std::fflush(stdout);
         if (!r.error.empty()) ++wrong;
         if (ratio > 0) ratios.push_back(ratio);
+        if (r.pairedRatio > 0) paired.push_back(r.pairedRatio);
       }
     }
   }
   if (!o.csv && !ratios.empty()) {
-    double logSum = 0;
-    for (const double r : ratios) logSum += std::log(r);
-    std::printf("\nB/A over %zu rows: %.3f to %.3f, geometric mean %.3f\n", ratios.size(),
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-                std::exp(logSum / static_cast<double>(ratios.size())));
+    const auto range = [](const char* name, const std::vector<double>& v) {
+      double logSum = 0;
+      for (const double r : v) logSum += std::log(r);
+      std::printf("%s over %zu rows: %.3f to %.3f, geometric mean %.3f\n", name, v.size(),
+                  *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()),
+                  std::exp(logSum / static_cast<double>(v.size())));
+    };
+    std::printf("\n");
+    range("B/A   ", ratios);
+    if (!paired.empty()) range("paired", paired);
   }
   if (wrong > 0) std::fprintf(stderr, "gridseek_bench: %d row(s) wrong or different between A and B\n", wrong);
   return wrong;
