@@ -109,38 +109,43 @@ std::vector<Row> Measure(const Library& lib, const Map& m, const LocalStepCounts
     }
   }
 
-  // Timed calls: the library's two questions alternate, and libtcod's two with
-  // them until it has its share of repetitions.
+  // Timed calls: the library's two questions alternate; then libtcod's two, in a
+  // loop of their own, so that its sweeps over its per-cell arrays do not leave
+  // the library's calls with cold caches.
   std::vector<double> pathTimes, oreTimes, peerPathTimes, peerOreTimes;
   std::uint64_t sink = 0;
-  bool libraryDone = false, peerDone = peer == nullptr;
-  const auto begin = std::chrono::steady_clock::now();
-  while (!libraryDone || !peerDone) {
-    if (!libraryDone) {
-      const double t0 = NowMs(o.cpuTime);
-      sink += static_cast<std::uint64_t>(shortPath().q);
-      const double t1 = NowMs(o.cpuTime);
-      sink += static_cast<std::uint64_t>(shortOre().q);
-      const double t2 = NowMs(o.cpuTime);
-      pathTimes.push_back(t1 - t0);
-      oreTimes.push_back(t2 - t1);
+  const auto repeat = [&](const std::function<void()>& round, const std::vector<double>& times) {
+    const auto begin = std::chrono::steady_clock::now();
+    while (true) {
+      round();
+      const int reps = static_cast<int>(times.size());
+      if (reps >= o.minReps && Seconds(begin, std::chrono::steady_clock::now()) >= o.minSeconds) break;
+      if (reps >= kMaxReps) break;
     }
-    if (!peerDone) {
-      const double t0 = NowMs(o.cpuTime);
-      sink += static_cast<std::uint64_t>(peer->Steps(c, c, m.goalX, m.goalY));
-      const double t1 = NowMs(o.cpuTime);
-      sink += static_cast<std::uint64_t>(peer->Steps(c, c, oreCell.x, oreCell.y));
-      const double t2 = NowMs(o.cpuTime);
-      peerPathTimes.push_back(t1 - t0);
-      peerOreTimes.push_back(t2 - t1);
-    }
-    const double elapsed = Seconds(begin, std::chrono::steady_clock::now());
-    const auto enough = [&](const std::vector<double>& t) {
-      return (static_cast<int>(t.size()) >= o.minReps && elapsed >= o.minSeconds) ||
-             static_cast<int>(t.size()) >= kMaxReps;
-    };
-    libraryDone = enough(pathTimes);
-    peerDone = peerDone || enough(peerPathTimes);
+  };
+  repeat(
+      [&] {
+        const double t0 = NowMs(o.cpuTime);
+        sink += static_cast<std::uint64_t>(shortPath().q);
+        const double t1 = NowMs(o.cpuTime);
+        sink += static_cast<std::uint64_t>(shortOre().q);
+        const double t2 = NowMs(o.cpuTime);
+        pathTimes.push_back(t1 - t0);
+        oreTimes.push_back(t2 - t1);
+      },
+      pathTimes);
+  if (peer != nullptr) {
+    repeat(
+        [&] {
+          const double t0 = NowMs(o.cpuTime);
+          sink += static_cast<std::uint64_t>(peer->Steps(c, c, m.goalX, m.goalY));
+          const double t1 = NowMs(o.cpuTime);
+          sink += static_cast<std::uint64_t>(peer->Steps(c, c, oreCell.x, oreCell.y));
+          const double t2 = NowMs(o.cpuTime);
+          peerPathTimes.push_back(t1 - t0);
+          peerOreTimes.push_back(t2 - t1);
+        },
+        peerPathTimes);
   }
   peer.reset();
   path.reps = ore.reps = static_cast<int>(pathTimes.size());
@@ -157,15 +162,13 @@ std::vector<Row> Measure(const Library& lib, const Map& m, const LocalStepCounts
     if (whole.error.empty()) whole.steps = static_cast<int>(w.q / 4) - 1;
   }
   std::vector<double> wholeTimes;
-  const auto wholeBegin = std::chrono::steady_clock::now();
-  while (true) {
-    const double t0 = NowMs(o.cpuTime);
-    sink += static_cast<std::uint64_t>(wholePath().q);
-    wholeTimes.push_back(NowMs(o.cpuTime) - t0);
-    const int reps = static_cast<int>(wholeTimes.size());
-    if (reps >= o.minReps && Seconds(wholeBegin, std::chrono::steady_clock::now()) >= o.minSeconds) break;
-    if (reps >= 10000) break;
-  }
+  repeat(
+      [&] {
+        const double t0 = NowMs(o.cpuTime);
+        sink += static_cast<std::uint64_t>(wholePath().q);
+        wholeTimes.push_back(NowMs(o.cpuTime) - t0);
+      },
+      wholeTimes);
   whole.reps = static_cast<int>(wholeTimes.size());
   whole.ms = Median(wholeTimes);
   path.wholeMs = ore.wholeMs = whole.wholeMs = whole.ms;
