@@ -1,5 +1,7 @@
 #include "short_table.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +26,7 @@ struct Row {
   int depth = 0;
   int reps = 0;
   double ms = 0;
+  double faults = 0;  // minor page faults a call, the mean over the timed calls
   double wholeMs = 0;  // the whole-map path on the same image
   CallMemory memory;
   int steps = -1;  // steps of the path, or the flood's steps to the cell the ore record names
@@ -39,6 +42,13 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 }
 
 constexpr int kMaxReps = 1000000;
+
+// Minor page faults of the calling thread so far: the first touches of fresh pages.
+double MinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return static_cast<double>(u.ru_minflt);
+}
 
 // The three questions on one image: the short path, the short ore search (and
 // libtcod on the same two questions), then the whole-map path from corner to corner.
@@ -113,6 +123,7 @@ std::vector<Row> Measure(const Library& lib, const Map& m, const LocalStepCounts
   // loop of their own, so that its sweeps over its per-cell arrays do not leave
   // the library's calls with cold caches.
   std::vector<double> pathTimes, oreTimes, peerPathTimes, peerOreTimes;
+  double pathFaults = 0, oreFaults = 0, wholeFaults = 0;
   std::uint64_t sink = 0;
   const auto repeat = [&](const std::function<void()>& round, const std::vector<double>& times) {
     const auto begin = std::chrono::steady_clock::now();
@@ -125,13 +136,18 @@ std::vector<Row> Measure(const Library& lib, const Map& m, const LocalStepCounts
   };
   repeat(
       [&] {
+        const double f0 = MinorFaults();
         const double t0 = NowMs(o.cpuTime);
         sink += static_cast<std::uint64_t>(shortPath().q);
         const double t1 = NowMs(o.cpuTime);
-        sink += static_cast<std::uint64_t>(shortOre().q);
+        const double f1 = MinorFaults();
         const double t2 = NowMs(o.cpuTime);
+        sink += static_cast<std::uint64_t>(shortOre().q);
+        const double t3 = NowMs(o.cpuTime);
+        oreFaults += MinorFaults() - f1;
+        pathFaults += f1 - f0;
         pathTimes.push_back(t1 - t0);
-        oreTimes.push_back(t2 - t1);
+        oreTimes.push_back(t3 - t2);
       },
       pathTimes);
   if (peer != nullptr) {
@@ -151,6 +167,8 @@ std::vector<Row> Measure(const Library& lib, const Map& m, const LocalStepCounts
   path.reps = ore.reps = static_cast<int>(pathTimes.size());
   path.ms = Median(pathTimes);
   ore.ms = Median(oreTimes);
+  path.faults = pathFaults / static_cast<double>(pathTimes.size());
+  ore.faults = oreFaults / static_cast<double>(oreTimes.size());
   path.peerReps = ore.peerReps = static_cast<int>(peerPathTimes.size());
   path.peerMs = Median(peerPathTimes);
   ore.peerMs = Median(peerOreTimes);
@@ -164,13 +182,16 @@ std::vector<Row> Measure(const Library& lib, const Map& m, const LocalStepCounts
   std::vector<double> wholeTimes;
   repeat(
       [&] {
+        const double f0 = MinorFaults();
         const double t0 = NowMs(o.cpuTime);
         sink += static_cast<std::uint64_t>(wholePath().q);
         wholeTimes.push_back(NowMs(o.cpuTime) - t0);
+        wholeFaults += MinorFaults() - f0;
       },
       wholeTimes);
   whole.reps = static_cast<int>(wholeTimes.size());
   whole.ms = Median(wholeTimes);
+  whole.faults = wholeFaults / static_cast<double>(wholeTimes.size());
   path.wholeMs = ore.wholeMs = whole.wholeMs = whole.ms;
   if (sink == 0) std::fputs("", stderr);  // keeps the results observable
   return {path, ore, whole};
@@ -178,12 +199,12 @@ std::vector<Row> Measure(const Library& lib, const Map& m, const LocalStepCounts
 
 void PrintHeader(bool csv, bool peer) {
   if (csv) {
-    std::printf("question,size,depth,reps,library_ms,over_whole,committed_mib,allocated_mib,steps,"
+    std::printf("question,size,depth,reps,library_ms,over_whole,committed_mib,allocated_mib,minor_faults,steps,"
                 "peer_reps,peer_ms,peer_with_build_ms,library_over_peer,peer_build_mib,peer_steps,result\n");
     return;
   }
-  std::printf("%-10s %5s %5s %7s %10s %8s %8s %8s %5s", "question", "size", "depth", "reps", "lib ms", "/whole",
-              "rss MiB", "alloc MiB", "steps");
+  std::printf("%-10s %5s %5s %7s %10s %8s %8s %9s %8s %5s", "question", "size", "depth", "reps", "lib ms", "/whole",
+              "rss MiB", "alloc MiB", "faults", "steps");
   if (peer) {
     std::printf(" | %5s %9s %9s %9s %8s %5s", "tcod#", "tcod ms", "+map ms", "lib/tcod", "tcod MiB", "steps");
   }
@@ -195,8 +216,8 @@ void PrintRow(const Row& r, bool csv, bool peer) {
   const double overWhole = r.wholeMs > 0 ? r.ms / r.wholeMs : 0;
   const double overPeer = r.peerMs > 0 ? r.ms / r.peerMs : 0;
   if (csv) {
-    std::printf("%s,%d,%d,%d,%.4f,%.6f,%.3f,%.3f,%d,", r.question.c_str(), r.size, r.depth, r.reps, r.ms, overWhole,
-                r.memory.residentMiB, r.memory.allocatedMiB, r.steps);
+    std::printf("%s,%d,%d,%d,%.4f,%.6f,%.3f,%.3f,%.1f,%d,", r.question.c_str(), r.size, r.depth, r.reps, r.ms,
+                overWhole, r.memory.residentMiB, r.memory.allocatedMiB, r.faults, r.steps);
     if (r.peer) {
       std::printf("%d,%.4f,%.4f,%.6f,%.3f,%d,", r.peerReps, r.peerMs, r.peerMs + r.peerBuildMs, overPeer, r.peerMiB,
                   r.peerSteps);
@@ -205,8 +226,8 @@ void PrintRow(const Row& r, bool csv, bool peer) {
     }
     std::printf("\"%s\"\n", result.c_str());
   } else {
-    std::printf("%-10s %5d %5d %7d %10.4f %8.5f %8.2f %8.2f %5d", r.question.c_str(), r.size, r.depth, r.reps, r.ms,
-                overWhole, r.memory.residentMiB, r.memory.allocatedMiB, r.steps);
+    std::printf("%-10s %5d %5d %7d %10.4f %8.5f %8.2f %9.2f %8.1f %5d", r.question.c_str(), r.size, r.depth, r.reps,
+                r.ms, overWhole, r.memory.residentMiB, r.memory.allocatedMiB, r.faults, r.steps);
     if (peer && r.peer) {
       std::printf(" | %5d %9.3f %9.3f %9.5f %8.2f %5d", r.peerReps, r.peerMs, r.peerMs + r.peerBuildMs, overPeer,
                   r.peerMiB, r.peerSteps);
@@ -274,7 +295,8 @@ int RunShortTable(const Library& lib, const Options& o) {
                 "  whole path (0,0) -> (size-1,size-1) on the same image\n"
                 "lib ms: median %s time of a call; /whole: over the whole path's; rss MiB: most resident memory a\n"
                 "call committed (high-water mark over the resident set before it); alloc MiB: most memory it\n"
-                "allocated (malloc and anonymous mmap, touched or not); steps: of the path, or of the flood to\n"
+                "allocated (malloc and anonymous mmap, touched or not); faults: minor page faults a call (first\n"
+                "touches of fresh pages), the mean over the timed calls; steps: of the path, or of the flood to\n"
                 "the cell the ore record names\n",
                 kShortPathReach, kShortPathReach, kShortOreReach, o.cpuTime ? "thread CPU" : "wall");
     if (peer) {
