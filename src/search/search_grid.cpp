@@ -220,7 +220,10 @@ void SearchGrid::ClassifyRowSpan(std::size_t row, std::size_t begin, std::size_t
   // the row's addressable ones read black.
   const auto storedRow = static_cast<std::uint64_t>(std::int64_t{map_->geometry.height()} - 1 - y);
   const PixelGeometry& geometry = map_->geometry;
-  const auto rowPixels = static_cast<std::size_t>(geometry.AddressablePixelsInRow(storedRow));
+  // Only the last addressable row can be short.
+  const auto rowPixels = storedRow + 1 < geometry.AddressableRows()
+                             ? static_cast<std::size_t>(mapBoxWidth_)
+                             : static_cast<std::size_t>(geometry.AddressablePixelsInRow(storedRow));
   const auto left = static_cast<std::size_t>(left_);
   const std::size_t pixelBegin = left + column - 1;
   const std::size_t pixelEnd = std::min(left + windowEnd - 1, rowPixels);

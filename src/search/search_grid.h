@@ -136,11 +136,9 @@ class SearchGrid {
   [[gnu::noinline]] void PrepareNeighbourhood(std::size_t index) noexcept;
 
  private:
-  // Tiles are 64 cells wide (a cache line of a row) and 8 rows tall: each
-  // row of a tile lies in its own page of a wide map, so short tiles keep
-  // the pages a small search touches few.
+  // Tiles are 64 cells wide (a cache line of a row) and 16 rows tall.
   static constexpr unsigned kTileWidthShift = 6;
-  static constexpr unsigned kTileHeightShift = 3;
+  static constexpr unsigned kTileHeightShift = 4;
 
   bool IsClassified(std::size_t tile) const noexcept { return (classified_.data()[tile / 8] >> (tile % 8) & 1) != 0; }
   bool IsClassified(std::size_t tileX, std::size_t tileY) const noexcept {
@@ -154,12 +152,12 @@ class SearchGrid {
   // Columns [begin, end) of grid row `row`, which lies in the window.
   void ClassifyRowSpan(std::size_t row, std::size_t begin, std::size_t end) noexcept;
 
-  // A search that has classified an eighth of the map's tiles is taken to be
+  // A search that has classified a sixteenth of the map's tiles is taken to be
   // one that floods most of it: the rest is classified in one pass in storage
   // order, which streams through the map at a fraction of the cost per cell
   // of tiles met one by one, and bounds what is classified ahead of the
-  // search to seven times what the search has reached.
-  static constexpr std::size_t kWholeMapShare = 8;
+  // search to fifteen times what the search has reached.
+  static constexpr std::size_t kWholeMapShare = 16;
   void ClassifyRemainingTiles() noexcept;
 
   // How far a window reaches beyond the cells it is made around.
