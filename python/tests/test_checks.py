@@ -392,6 +392,33 @@ class Maps(unittest.TestCase):
         self.assertEqual(level.find_path((0, 0), (2, 0)), [(0, 0), (1, 0), (2, 0)])
         self.assertIsNone(gridseek.find_path(data, (2, 0), (0, 0)))  # the module call reads the buffer as it is now
 
+    def test_a_buffer_read_in_place_is_let_go_after_each_call(self):
+        # A bytearray cannot be resized while something holds its buffer;
+        # neither a call nor an error it raises (still referred to) holds it.
+        data = bytearray(bmp_from_text(["..."]))
+        calls = {
+            "a path": lambda: gridseek.find_path(data, (0, 0), (2, 0)),
+            "an ore search": lambda: gridseek.find_ore(data, (0, 0)),
+            "a cell off the map": lambda: gridseek.find_path(data, (5, 5), (0, 0)),
+            "a raw record, a cell off the map": lambda: gridseek.Library().ore_record(data, (9, 0)),
+        }
+        errors = []
+        for what, call in calls.items():
+            with self.subTest(call=what):
+                try:
+                    call()
+                except ValueError as error:
+                    errors.append(error)
+                data.extend(b"\0")
+                del data[-1]
+        broken = bytearray(b"BM")
+        try:
+            gridseek.Map._borrow(broken, None)
+        except gridseek.MapError as error:
+            errors.append(error)
+        broken.extend(b"\0")
+        self.assertEqual(len(errors), 3)
+
     def test_same_results_as_the_module_calls_on_every_kind(self):
         bmp = bmp_from_text(["....#", ".##.#", "....."])
         kinds = {"bytes": bmp, "bytearray": bytearray(bmp), "memoryview": memoryview(bmp)}

@@ -125,13 +125,24 @@ class Map:
 
     @classmethod
     def _borrow(cls, map: MapLike, library: Optional[Library]) -> "Map":
-        """A Map for one call: a buffer is read where it lies, not copied."""
+        """A Map for one call: a buffer is read where it lies, not copied
+        (call _release after the call)."""
         if isinstance(map, Map):
             return map
         data, name = map_data(map)
         made = cls.__new__(cls)
         made._load(data, name, library, 4)
         return made
+
+    def _release(self, given: MapLike) -> None:
+        """Lets go of a buffer a borrowed Map reads in place (a bytearray
+        cannot be resized while it is held), even when an error that
+        refers to this call is still around."""
+        if self is not given:
+            self._keep = None
+            data, self._data = self._data, b""
+            if isinstance(data, memoryview):
+                data.release()
 
     def _adopt(self, other: "Map", library: Optional[Library]) -> None:
         for slot in Map.__slots__[:-2]:
@@ -143,7 +154,12 @@ class Map:
         keep, address, size = pin(data)
         report = describe_at(address, size)
         if report.problem is not None:
-            raise MapError(_problem_text(report, data, name))
+            message = _problem_text(report, data, name)
+            # A bytearray stays resizable while the error is handled.
+            del keep
+            if isinstance(data, memoryview):
+                data.release()
+            raise MapError(message)
         self._data = data
         self._keep = keep
         self._address = address
@@ -336,13 +352,21 @@ def _library_of(library: Optional[Library]) -> Library:
 def path_record(library: Library, map: MapLike, start: CellLike, goal: CellLike) -> bytes:
     """The raw path record of a checked map and cells (see Library.path_record)."""
     _cell("start", start), _cell("goal", goal)
-    return Map._borrow(map, library)._path_record(library, start, goal)[0]
+    made = Map._borrow(map, library)
+    try:
+        return made._path_record(library, start, goal)[0]
+    finally:
+        made._release(map)
 
 
 def ore_record(library: Library, map: MapLike, start: CellLike) -> bytes:
     """The raw ore record of a checked map and cell (see Library.ore_record)."""
     _cell("start", start)
-    return Map._borrow(map, library)._ore_record(library, start)[0]
+    made = Map._borrow(map, library)
+    try:
+        return made._ore_record(library, start)[0]
+    finally:
+        made._release(map)
 
 
 def find_path(map: MapLike, start: CellLike, goal: CellLike, *, library: Optional[Library] = None
@@ -371,7 +395,11 @@ def find_path(map: MapLike, start: CellLike, goal: CellLike, *, library: Optiona
     """
     _cell("start", start), _cell("goal", goal)  # a wrong cell is a TypeError before any map is made
     lib = _library_of(library)
-    record, sx, sy = (made := Map._borrow(map, lib))._path_record(lib, start, goal)
+    made = Map._borrow(map, lib)
+    try:
+        record, sx, sy = made._path_record(lib, start, goal)
+    finally:
+        made._release(map)
     return _path_cells(record, sx, sy, made._exact_words)
 
 
@@ -399,7 +427,11 @@ def find_ore(map: MapLike, start: CellLike, *, library: Optional[Library] = None
     """
     _cell("start", start)
     lib = _library_of(library)
-    record, x, y = (made := Map._borrow(map, lib))._ore_record(lib, start)
+    made = Map._borrow(map, lib)
+    try:
+        record, x, y = made._ore_record(lib, start)
+    finally:
+        made._release(map)
     return _ore_hit(record, x, y, made._columns, made._rows)
 
 
