@@ -345,10 +345,6 @@ def _ore_hit(record: bytes, sx: int, sy: int, columns: int, rows: int) -> Option
 
 # --- the module-level calls ------------------------------------------------
 
-def _library_of(library: Optional[Library]) -> Library:
-    return library if library is not None else default_library()
-
-
 def path_record(library: Library, map: MapLike, start: CellLike, goal: CellLike) -> bytes:
     """The raw path record of a checked map and cells (see Library.path_record)."""
     _cell("start", start), _cell("goal", goal)
@@ -391,11 +387,12 @@ def find_path(map: MapLike, start: CellLike, goal: CellLike, *, library: Optiona
     Raises MapError (a ValueError) for a map the library does not read,
     ValueError for a cell outside the map, TypeError for a map or cell of
     the wrong kind, OSError for a file that cannot be read. For many
-    searches on one map, make a gridseek.Map of it once.
+    searches on one map, make a gridseek.Map of it once. ``library``: the
+    Library to call (by default a Map's own, else the package's).
     """
     _cell("start", start), _cell("goal", goal)  # a wrong cell is a TypeError before any map is made
-    lib = _library_of(library)
-    made = Map._borrow(map, lib)
+    made = Map._borrow(map, library)
+    lib = library if library is not None else made._library
     try:
         record, sx, sy = made._path_record(lib, start, goal)
     finally:
@@ -423,11 +420,12 @@ def find_ore(map: MapLike, start: CellLike, *, library: Optional[Library] = None
     x (or y) open between the columns (rows) 65536 apart: the hit's is the
     one of those on the map nearest the start's. That is the hit whenever
     the hit lies less than 32768 columns (rows) from the start, and
-    whenever the map has only one such column (row).
+    whenever the map has only one such column (row). ``library`` as for
+    find_path.
     """
     _cell("start", start)
-    lib = _library_of(library)
-    made = Map._borrow(map, lib)
+    made = Map._borrow(map, library)
+    lib = library if library is not None else made._library
     try:
         record, x, y = made._ore_record(lib, start)
     finally:
