@@ -119,7 +119,8 @@ SearchGrid::SearchGrid(const BmpView* map, const std::optional<GridWindow>& wind
   const std::size_t tileBytes = (tilesAcross_ * tilesDown_ + 7) / 8;  // far below the cell count
   classified_ = ByteSequence::Allocate(tileBytes);
   std::memset(classified_.data(), 0, tileBytes);
-  if (tilesBeforeWholeMap_ == 0) tilesBeforeWholeMap_ = std::max<std::size_t>(2, tilesAcross_ * tilesDown_ / kWholeMapShare);
+  if (tilesBeforeWholeMap_ == 0)
+    tilesBeforeWholeMap_ = std::max<std::size_t>(2, tilesAcross_ * tilesDown_ / kWholeMapShare);
 }
 
 std::optional<GridWindow> SearchGrid::WindowAround(const BmpView* map, std::int64_t left, std::int64_t top,
