@@ -1,7 +1,8 @@
 // The WebAssembly module's surface and its one fatal condition: it exports
-// exactly the two searches, its memory and allocate/release; it imports only
-// gridseek.out_of_memory; running out of memory throws the library's message
-// and the next call runs in a fresh instance.
+// exactly the two searches, their traced forms, its memory and
+// allocate/release; it imports only gridseek.out_of_memory; running out of
+// memory throws the library's message and the next call runs in a fresh
+// instance.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
@@ -11,10 +12,22 @@ import { loadGridseek } from '../index.js';
 const wasm = readFileSync(new URL('../gridseek.wasm', import.meta.url));
 const maze = readFileSync(new URL('../../examples/maps/maze.bmp', import.meta.url));
 
-test('the module exports the two searches, its memory, allocate and release, nothing else', () => {
+test('the module exports the two searches, their traced forms, its memory, allocate and release, nothing else', () => {
   const module = new WebAssembly.Module(wasm);
   const exports = WebAssembly.Module.exports(module).map(({ name, kind }) => `${kind} ${name}`).sort();
-  assert.deepEqual(exports, ['function allocate', 'function release', 'function 寻矿', 'function 寻路', 'memory memory']);
+  assert.deepEqual(exports, [
+    'function allocate',
+    'function release',
+    'function trace_cells',
+    'function trace_count',
+    'function trace_limit',
+    'function trace_ore',
+    'function trace_path',
+    'function trace_total',
+    'function 寻矿',
+    'function 寻路',
+    'memory memory',
+  ]);
 });
 
 test('the module imports only the out-of-memory report', () => {

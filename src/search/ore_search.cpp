@@ -30,10 +30,13 @@ enum class Probe { next, ore, leftWindow };
 // which matters only when that is black: the cell is then found as ore the
 // moment it is painted. Every other mark reads as neither white nor black.
 // nullopt when the flood reaches past a windowed grid.
-template <class Index>
-std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, bool marksReadBlack) {
+template <class Index, class Trace>
+std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, bool marksReadBlack,
+                                  Trace& trace) {
   Cell* const cells = grid.cells();
   const std::size_t stride = grid.stride();
+  trace.Reset();
+  trace.Expanded(startX, startY);
 
   RingQueue<Index> frontier;
 
@@ -76,6 +79,7 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
 
   while (!frontier.empty()) {
     const std::size_t expanded = frontier.Pop();
+    if constexpr (Trace::kRecords) trace.Expanded(grid.XOf(expanded), grid.YOf(expanded));
     // Unrolled, so the eight steps become constant offsets.
     #pragma GCC unroll 8
     for (unsigned d = 0; d < 8; ++d) {
@@ -88,14 +92,16 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
   return ByteSequence{};
 }
 
-std::optional<ByteSequence> SearchOn(SearchGrid& grid, std::int32_t x, std::int32_t y, bool marksReadBlack) {
-  return grid.cellCount() <= UINT32_MAX ? Flood<std::uint32_t>(grid, x, y, marksReadBlack)
-                                        : Flood<std::size_t>(grid, x, y, marksReadBlack);
+template <class Trace>
+std::optional<ByteSequence> SearchOn(SearchGrid& grid, std::int32_t x, std::int32_t y, bool marksReadBlack,
+                                     Trace& trace) {
+  return grid.cellCount() <= UINT32_MAX ? Flood<std::uint32_t>(grid, x, y, marksReadBlack, trace)
+                                        : Flood<std::size_t>(grid, x, y, marksReadBlack, trace);
 }
 
-}  // namespace
-
-ByteSequence FindOre(std::span<const std::uint8_t> file, std::int32_t x, std::int32_t y, SearchScope scope) noexcept {
+template <class Trace>
+ByteSequence Search(std::span<const std::uint8_t> file, std::int32_t x, std::int32_t y, SearchScope scope,
+                    Trace& trace) {
   const std::optional<BmpView> map = ViewBmp(file);
   const BmpView* view = map ? &*map : nullptr;
   // Every mark is the same write of the paint colour to a white pixel, so
@@ -109,11 +115,23 @@ ByteSequence FindOre(std::span<const std::uint8_t> file, std::int32_t x, std::in
                           : SearchGrid::WindowAround(view, x, y, std::int64_t{x} + 1, std::int64_t{y} + 1);
   if (window) {
     SearchGrid grid(view, window);
-    if (std::optional<ByteSequence> ore = SearchOn(grid, x, y, marksReadBlack)) return std::move(*ore);
+    if (std::optional<ByteSequence> ore = SearchOn(grid, x, y, marksReadBlack, trace)) return std::move(*ore);
   }
   SearchGrid grid(view, std::nullopt);
-  std::optional<ByteSequence> ore = SearchOn(grid, x, y, marksReadBlack);
+  std::optional<ByteSequence> ore = SearchOn(grid, x, y, marksReadBlack, trace);
   return ore ? std::move(*ore) : ByteSequence{};  // a grid of the whole map holds every flood
+}
+
+}  // namespace
+
+ByteSequence FindOre(std::span<const std::uint8_t> file, std::int32_t x, std::int32_t y, SearchScope scope) noexcept {
+  NoTrace trace;
+  return Search(file, x, y, scope, trace);
+}
+
+ByteSequence FindOre(std::span<const std::uint8_t> file, std::int32_t x, std::int32_t y,
+                     ExpansionTrace& trace) noexcept {
+  return Search(file, x, y, SearchScope::windowFirst, trace);
 }
 
 }  // namespace gridseek

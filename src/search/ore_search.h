@@ -4,6 +4,7 @@
 #include <span>
 
 #include "common/byte_sequence.h"
+#include "search/expansion_trace.h"
 #include "search/search_grid.h"
 
 namespace gridseek {
@@ -14,5 +15,10 @@ namespace gridseek {
 // that does not load reads black everywhere.
 ByteSequence FindOre(std::span<const std::uint8_t> file, std::int32_t x, std::int32_t y,
                      SearchScope scope = SearchScope::windowFirst) noexcept;
+
+// The same search, recording in `trace` the cells it expands, in order: the
+// start, then each cell taken from the frontier, the reported one last.
+ByteSequence FindOre(std::span<const std::uint8_t> file, std::int32_t x, std::int32_t y,
+                     ExpansionTrace& trace) noexcept;
 
 }  // namespace gridseek

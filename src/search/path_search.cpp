@@ -65,11 +65,15 @@ ByteSequence WalkBack(const SearchGrid& grid, const Cell* cells, std::size_t goa
 enum class Probe { next, goal, leftWindow };
 
 // The path to the goal, the empty result when the open list runs empty, or
-// nullopt when the search reaches past a windowed grid.
-template <class Index>
-std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, std::size_t goal) {
+// nullopt when the search reaches past a windowed grid. `trace` hears of each
+// expansion when it records them (the NoTrace of the exports compiles away).
+template <class Index, class Trace>
+std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, std::size_t goal,
+                                  Trace& trace) {
   Cell* const cells = grid.cells();
   const std::size_t stride = grid.stride();
+  trace.Reset();
+  trace.Expanded(startX, startY);
 
   if (const auto start = grid.IndexOf(startX, startY)) {
     grid.Classify(*start);
@@ -138,6 +142,7 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
       __builtin_prefetch(cells + soon + stride);
       __builtin_prefetch(cells + soon - stride);
       const std::size_t cell = now.Pop();
+      if constexpr (Trace::kRecords) trace.Expanded(grid.XOf(cell), grid.YOf(cell));
       const bool cameByDiagonal = kStepLength[MarkOf(cells[cell])] == 2;
       // Two copies of the probes, one per pair of queues, so that each copy
       // pushes to queues it knows.
@@ -156,22 +161,27 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
 }
 
 // The search on one grid, or nullopt when it reaches past a windowed grid.
+template <class Trace>
 std::optional<ByteSequence> SearchOn(SearchGrid& grid, std::int32_t startX, std::int32_t startY, std::int32_t goalX,
-                                     std::int32_t goalY) {
+                                     std::int32_t goalY, Trace& trace) {
   // Only white cells are ever generated, so any other goal is never reached.
+  trace.Reset();
   const auto goal = grid.IndexOf(goalX, goalY);
   if (!goal) return ByteSequence{};
   grid.Classify(*goal);
   if (!MayBeWhite(grid.cells()[*goal])) return ByteSequence{};
-  if (grid.cellCount() <= UINT32_MAX) return Flood<std::uint32_t>(grid, startX, startY, *goal);
-  return Flood<std::size_t>(grid, startX, startY, *goal);
+  if (grid.cellCount() <= UINT32_MAX) return Flood<std::uint32_t>(grid, startX, startY, *goal, trace);
+  return Flood<std::size_t>(grid, startX, startY, *goal, trace);
 }
 
-}  // namespace
-
-ByteSequence FindPath(std::span<const std::uint8_t> file, std::int32_t startX, std::int32_t startY,
-                      std::int32_t goalX, std::int32_t goalY, SearchScope scope) noexcept {
-  if (startX == goalX && startY == goalY) return StartTwice(startX, startY);
+template <class Trace>
+ByteSequence Search(std::span<const std::uint8_t> file, std::int32_t startX, std::int32_t startY, std::int32_t goalX,
+                    std::int32_t goalY, SearchScope scope, Trace& trace) {
+  if (startX == goalX && startY == goalY) {
+    trace.Reset();
+    trace.Expanded(startX, startY);
+    return StartTwice(startX, startY);
+  }
   const std::optional<BmpView> map = ViewBmp(file);
   const BmpView* view = map ? &*map : nullptr;
   // First on a window around start and goal, which holds the whole search
@@ -183,11 +193,24 @@ ByteSequence FindPath(std::span<const std::uint8_t> file, std::int32_t startX, s
                                                      std::int64_t{std::max(startY, goalY)} + 1);
   if (window) {
     SearchGrid grid(view, window);
-    if (std::optional<ByteSequence> path = SearchOn(grid, startX, startY, goalX, goalY)) return std::move(*path);
+    if (std::optional<ByteSequence> path = SearchOn(grid, startX, startY, goalX, goalY, trace)) return std::move(*path);
   }
   SearchGrid grid(view, std::nullopt);
-  std::optional<ByteSequence> path = SearchOn(grid, startX, startY, goalX, goalY);
+  std::optional<ByteSequence> path = SearchOn(grid, startX, startY, goalX, goalY, trace);
   return path ? std::move(*path) : ByteSequence{};  // a grid of the whole map holds every search
+}
+
+}  // namespace
+
+ByteSequence FindPath(std::span<const std::uint8_t> file, std::int32_t startX, std::int32_t startY,
+                      std::int32_t goalX, std::int32_t goalY, SearchScope scope) noexcept {
+  NoTrace trace;
+  return Search(file, startX, startY, goalX, goalY, scope, trace);
+}
+
+ByteSequence FindPath(std::span<const std::uint8_t> file, std::int32_t startX, std::int32_t startY,
+                      std::int32_t goalX, std::int32_t goalY, ExpansionTrace& trace) noexcept {
+  return Search(file, startX, startY, goalX, goalY, SearchScope::windowFirst, trace);
 }
 
 }  // namespace gridseek
