@@ -1,6 +1,6 @@
 // The WebAssembly module's surface and its one fatal condition: it exports
-// exactly the two searches, their traced forms, its memory and
-// allocate/release; it imports only gridseek.out_of_memory; running out of
+// exactly the two searches, their traced forms, its memory, allocate/release
+// and map_report; it imports only gridseek.out_of_memory; running out of
 // memory throws the library's message and the next call runs in a fresh
 // instance.
 import assert from 'node:assert/strict';
@@ -12,11 +12,12 @@ import { loadGridseek } from '../index.js';
 const wasm = readFileSync(new URL('../gridseek.wasm', import.meta.url));
 const maze = readFileSync(new URL('../../examples/maps/maze.bmp', import.meta.url));
 
-test('the module exports the two searches, their traced forms, its memory, allocate and release, nothing else', () => {
+test('the module exports the two searches, their traced forms, its memory, allocate, release and map_report, nothing else', () => {
   const module = new WebAssembly.Module(wasm);
   const exports = WebAssembly.Module.exports(module).map(({ name, kind }) => `${kind} ${name}`).sort();
   assert.deepEqual(exports, [
     'function allocate',
+    'function map_report',
     'function release',
     'function trace_cells',
     'function trace_count',
@@ -76,4 +77,22 @@ test('out of memory throws the message naming the bytes, and the next call runs 
     });
     assert.deepEqual(gs.findPath(maze, [1, 1], [39, 29]), expected);
   }
+});
+
+test('out of memory in a placed map throws the message, and the map moves into a fresh instance and keeps working', async () => {
+  const gs = await loadGridseek({ wasm });
+  const placed = gs.placeMap(oversizedMap(1610612736, 1));
+  const far = () => placed.findPath([0, 0], [1000000000, 0]);
+  for (let round = 0; round < 2; ++round) {
+    assert.throws(far, (error) => {
+      assert.equal(error.constructor, Error);
+      assert.equal(error.message, 'gridseek: out of memory: 4831838214 bytes requested');
+      assert.ok(error.cause instanceof WebAssembly.RuntimeError, 'the instance trapped');
+      return true;
+    });
+    assert.deepEqual([placed.width, placed.height, placed.bitsPerPixel], [1610612736, 1, 1]);
+    assert.deepEqual(placed.findPath([0, 0], [3, 0]), [[0, 0], [1, 0], [2, 0], [3, 0]]);
+  }
+  placed.dispose();
+  assert.deepEqual(gs.findPath(maze, [1, 1], [1, 1]), [[1, 1], [1, 1]]);
 });
