@@ -355,11 +355,23 @@ ChildResult RunChild(const std::string& args) {
     throw std::runtime_error("CreateProcess " + command);
   CloseHandle(writeEnd);
   ChildResult r;
-  char buffer[512];
-  DWORD got = 0;
-  while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) r.output.append(buffer, got);
+  // Read while the child runs and once more after it ends, without waiting
+  // for the pipe's end: a process the child's message box starts (wine's
+  // desktop on a fresh prefix) may inherit the pipe and outlive the child.
+  const auto drain = [&] {
+    char buffer[512];
+    DWORD available = 0;
+    DWORD got = 0;
+    while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+           ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+      r.output.append(buffer, got);
+  };
+  for (int waited = 0; waited < 60000; waited += 20) {
+    drain();
+    if (WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0) break;
+  }
+  drain();
   CloseHandle(readEnd);
-  WaitForSingleObject(pi.hProcess, 60000);
   GetExitCodeProcess(pi.hProcess, &r.exitCode);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
