@@ -34,7 +34,7 @@
 #include "interface/result_buffer.h"
 #include "search/ore_search.h"
 #include "search/path_search.h"
-#include "support/reference_search.h"
+#include "reference/reference_search.h"
 
 namespace {
 
