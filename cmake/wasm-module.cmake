@@ -5,7 +5,7 @@
 # searches (trace_path, trace_ore, trace_limit, trace_cells, trace_count,
 # trace_total), map_report (interface/wasm_map_report.cpp: a map's header
 # check in words, for hosts) and memory, and one import,
-# gridseek.out_of_memory (common/out_of_storage.cpp). There is no
+# gridseek.out_of_memory (common/out_of_memory.cpp). There is no
 # start-up code: the module is linked without an entry point and without the
 # C runtime's start files, so nothing may need a constructor
 # (-Wglobal-constructors) and statics get no exit-time destructors.

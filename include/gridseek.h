@@ -45,6 +45,12 @@
 
 #include <stdint.h>
 
+/* The library's version; the build checks that it matches the project's. */
+#define GRIDSEEK_VERSION_MAJOR 0
+#define GRIDSEEK_VERSION_MINOR 1
+#define GRIDSEEK_VERSION_PATCH 0
+#define GRIDSEEK_VERSION_STRING "0.1.0"
+
 #if defined(_WIN32) && !defined(_WIN64)
 #define GRIDSEEK_CALL __stdcall
 #else

@@ -46,6 +46,12 @@ static void put32(unsigned char *b, size_t at, uint32_t v) {
   b[at + 3] = (unsigned char)(v >> 24 & 0xFF);
 }
 
+/* The version macros compile as C and agree with each other. */
+#define GRIDSEEK_STRINGIFY_(x) #x
+#define GRIDSEEK_STRINGIFY(x) GRIDSEEK_STRINGIFY_(x)
+static const char kJoinedVersion[] = GRIDSEEK_STRINGIFY(GRIDSEEK_VERSION_MAJOR) "." GRIDSEEK_STRINGIFY(
+    GRIDSEEK_VERSION_MINOR) "." GRIDSEEK_STRINGIFY(GRIDSEEK_VERSION_PATCH);
+
 int main(int argc, char **argv) {
   void *library;
   PathFn path;
@@ -90,6 +96,7 @@ int main(int argc, char **argv) {
   p = (intptr_t)image;
   q = 0;
   path(&p, &q, 0, 0, 2, 2);
+  check(strcmp(kJoinedVersion, GRIDSEEK_VERSION_STRING) == 0, "the version macros agree");
   check(p == 0 && q == 0, "path search on a 0-byte image gives address 0, count 0");
 
   /* ... unless the goal is the start: the start cell twice. */

@@ -14,7 +14,7 @@
 #include "search/ore_search.h"
 #include "search/path_search.h"
 #include "support/random_maps.h"
-#include "support/reference_search.h"
+#include "reference/reference_search.h"
 
 namespace {
 

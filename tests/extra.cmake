@@ -23,3 +23,8 @@ set_tests_properties(c_host PROPERTIES PASS_REGULAR_EXPRESSION "c host: all chec
 add_executable(gridseek_native_results ${CMAKE_CURRENT_SOURCE_DIR}/native_results.cpp)
 target_link_libraries(gridseek_native_results PRIVATE gridseek_test_support gridseek_test_warnings)
 add_dependencies(gridseek_native_results gridseek)
+
+# The version stated by the JS package and the manual page is the project's.
+add_test(NAME version.consistent
+  COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION} -DSOURCE=${PROJECT_SOURCE_DIR}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/version_check.cmake)

@@ -19,7 +19,7 @@
 #include "bitmap/bitmap.h"
 #include "support/bmp_writer.h"
 #include "support/library_handle.h"
-#include "support/reference_search.h"
+#include "reference/reference_search.h"
 
 namespace {
 

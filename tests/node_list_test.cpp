@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "search/node_list.h"
-#include "search/path_bytes.h"
-#include "support/reference_search.h"
+#include "reference/node_list.h"
+#include "reference/path_bytes.h"
+#include "reference/reference_search.h"
 #include "support/result_bytes.h"
 
 namespace {

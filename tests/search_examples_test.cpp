@@ -9,7 +9,7 @@
 
 #include "support/bmp_writer.h"
 #include "support/library_handle.h"
-#include "support/reference_search.h"
+#include "reference/reference_search.h"
 #include "support/result_bytes.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "search/path_search.h"
 #include "support/library_handle.h"
 #include "support/random_maps.h"
-#include "support/reference_search.h"
+#include "reference/reference_search.h"
 #include "support/result_bytes.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "search/path_bytes.h"
+#include "reference/path_bytes.h"
 
 #include <unordered_map>
 #include <vector>

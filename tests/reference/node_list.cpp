@@ -1,4 +1,4 @@
-#include "search/node_list.h"
+#include "reference/node_list.h"
 
 namespace gridseek {
 

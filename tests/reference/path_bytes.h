@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/byte_sequence.h"
-#include "search/node_list.h"
+#include "reference/node_list.h"
 
 namespace gridseek {
 

@@ -5,7 +5,7 @@
 #include <queue>
 #include <vector>
 
-#include "search/grid_node.h"
+#include "reference/grid_node.h"
 
 namespace gridseek {
 
