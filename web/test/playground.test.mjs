@@ -67,12 +67,25 @@ async function waitForRunAfter(runs, timeout = 30000) {
   await page.waitForFunction((n) => Number(document.getElementById('result').dataset.run) > n, runs, { timeout });
 }
 
+/**
+ * Does what opens another map; when the current one is painted, the page
+ * asks first, and the answer is to replace it.
+ */
+async function replacingMap(action) {
+  const painted = (await page.textContent('#map-info')).includes(', painted');
+  await action();
+  if (painted) {
+    await page.waitForSelector('#confirm-replace[open]');
+    await page.click('#confirm-yes');
+  }
+}
+
 async function openSample(file) {
   const value = await page.locator('#sample option', { hasText: file.replace(/\.bmp$/, '') }).getAttribute('value');
   const runs = await runCount();
   // Choosing the sample that is chosen already opens it afresh too.
   await page.evaluate(() => { document.getElementById('sample').value = ''; });
-  await page.selectOption('#sample', value);
+  await replacingMap(() => page.selectOption('#sample', value));
   await page.waitForFunction((name) => document.getElementById('map-info').textContent.startsWith(`${name}:`), file);
   // A sample comes with its own markers and is searched once; wait for that.
   await waitForRunAfter(runs);
@@ -291,7 +304,7 @@ test('a PNG with transparency, opened through the file input, is searched as the
   writeFileSync(file, encodePng({ width, height, data }));
 
   const runs = await runCount();
-  await page.setInputFiles('#file', file);
+  await replacingMap(() => page.setInputFiles('#file', file));
   await page.waitForFunction(() => document.getElementById('map-info').textContent.startsWith('transparent.png:'));
   assert.match(await page.textContent('#map-info'), /30 × 20 PNG\. Searched as the picture, as a 24-bit BMP\./);
   assert.equal(await runCount(), runs, 'a map of your own has no markers, so nothing was searched');
@@ -312,12 +325,12 @@ test('a BMP stored top row first, dropped on the page: it is shown, the page say
   const file = path.join(artifacts, 'top-row-first.bmp');
   writeFileSync(file, field);
   // Dropped on the map, as a person would drag it from a file manager.
-  await page.evaluate(({ name, bytes }) => {
+  await replacingMap(() => page.evaluate(({ name, bytes }) => {
     const transfer = new DataTransfer();
     transfer.items.add(new File([new Uint8Array(bytes)], name, { type: 'image/bmp' }));
     document.getElementById('view').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true,
       cancelable: true }));
-  }, { name: 'top-row-first.bmp', bytes: [...field] });
+  }, { name: 'top-row-first.bmp', bytes: [...field] }));
   await page.waitForFunction(() => document.getElementById('map-info').textContent.startsWith('top-row-first.bmp:'));
   assert.match(await page.textContent('#map-notes'), /top row first/);
   await placeMarkers([2, 2], [60, 30]);
@@ -334,7 +347,7 @@ test('a new 2048 x 2048 map with walls gives the native path', async () => {
   await page.selectOption('#new-size', '2048');
   await page.selectOption('#new-pattern', '0.3');
   const runs = await runCount();
-  await page.click('#new-map');
+  await replacingMap(() => page.click('#new-map'));
   await waitForRunAfter(runs, 60000);
   const shown = await search('path');
   const saved = await saveMap('new-2048.bmp');
