@@ -1,22 +1,30 @@
 # The WebAssembly module gridseek.wasm (see cmake/wasm32-wasi.cmake). Included
 # from src/CMakeLists.txt, where gridseek_call_path_sources is defined.
 #
-# Its whole surface: the exports 寻路, 寻矿, allocate, release and memory, and
-# one import, gridseek.out_of_memory (common/out_of_storage.cpp). There is no
+# Its whole surface: the exports 寻路, 寻矿, allocate, release, map_report
+# (interface/wasm_map_report.cpp: a map's header check in words, for hosts)
+# and memory, and one import, gridseek.out_of_memory
+# (common/out_of_storage.cpp). There is no
 # start-up code: the module is linked without an entry point and without the
 # C runtime's start files, so nothing may need a constructor
 # (-Wglobal-constructors) and statics get no exit-time destructors.
-add_executable(gridseek_wasm interface/exports.cpp interface/wasm_memory.cpp ${gridseek_call_path_sources})
+add_executable(gridseek_wasm interface/exports.cpp interface/wasm_memory.cpp interface/wasm_map_report.cpp
+  bitmap/map_report.cpp ${gridseek_call_path_sources})
 set_target_properties(gridseek_wasm PROPERTIES OUTPUT_NAME gridseek SUFFIX .wasm POSITION_INDEPENDENT_CODE OFF)
 target_include_directories(gridseek_wasm PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
 target_link_libraries(gridseek_wasm PRIVATE gridseek_warnings)
 target_compile_options(gridseek_wasm PRIVATE -fno-exceptions -fno-rtti -fno-c++-static-destructors
-  -Wglobal-constructors -mbulk-memory -msimd128
-  # The searches probe a cell's eight neighbours in a loop meant to be
-  # unrolled, so that the steps become constant offsets; clang's default
-  # threshold keeps it rolled for wasm32, which costs a third of the time of
-  # a flood over an open map.
-  "SHELL:-mllvm -unroll-threshold=1000")
+  -Wglobal-constructors -mbulk-memory -msimd128)
+# The searches probe a cell's eight neighbours in a loop meant to be
+# unrolled, so that the steps become constant offsets; clang's default
+# threshold keeps it rolled for wasm32, which costs a third of the time of a
+# flood over an open map. The high threshold is for the call path only.
+set_source_files_properties(${gridseek_call_path_sources} TARGET_DIRECTORY gridseek_wasm
+  PROPERTIES COMPILE_OPTIONS "-mllvm;-unroll-threshold=1000")
+# The map report runs once per map, never per cell, so it is compiled for
+# size: at -O3 its loops over the report's text would unroll into some 15 KB;
+# at -Oz it adds 3 KB.
+set_source_files_properties(bitmap/map_report.cpp TARGET_DIRECTORY gridseek_wasm PROPERTIES COMPILE_OPTIONS -Oz)
 target_link_options(gridseek_wasm PRIVATE
   -nostartfiles
   LINKER:--no-entry

@@ -12,9 +12,17 @@
  * const gs = await loadGridseek();
  * const path = gs.findPath(bmpBytes, [1, 1], [39, 29]); // [[1, 1], [2, 1], ..., [39, 29]] or null
  * const ore = gs.findOre(imageData, [6, 16]);          // {x, y, direction, side, ore: [x, y]} or null
+ * const map = gs.placeMap(imageData);                  // copied into the module once
+ * map.setPixels([5, 5, 6, 5], [0, 0, 0]);              // paints two cells black, in place
+ * map.findPath([1, 1], [39, 29]);
+ * map.dispose();
  */
 
-/** A cell: [x, y]. Inputs are integers from -2147483648 to 2147483647. */
+/**
+ * A cell: [x, y], two integers (an array or a typed array of length 2). Cells
+ * a search starts from or goes to must lie in the map: 0 <= x < width and
+ * 0 <= y < height.
+ */
 export type Point = readonly [x: number, y: number];
 
 /**
@@ -33,12 +41,17 @@ export interface ImageDataLike {
  * - BMP file bytes (`Uint8Array`, `ArrayBuffer` or any other view of bytes),
  *   handed to the library exactly as they are: "BM" header, a 40-byte or
  *   12-byte info header, uncompressed, 1, 4, 8, 16, 24 or 32 bits per pixel.
- *   Bytes that do not decode are still searched: every cell then reads black.
+ *   Bytes that the library does not read as such a BMP (a PNG, a cut-off
+ *   file, text, nothing) are a {@link MapError}. The map's size is the
+ *   header's width and height; a map stored top row first (negative height)
+ *   has as many rows as the height says, all of which the library reads as
+ *   black; a map with a width or height of 0 has no cells.
  * - An {@link ImageDataLike} picture, written into the module's memory as a
  *   24-bit BMP ({@link toBmp}). Alpha is composed onto black as the
  *   command-line tool composes a PNG's: in linear light, so an opaque pixel
  *   keeps its colour, a fully transparent one turns black, and white stays
- *   white (passable) at alpha 255 and 254 only.
+ *   white (passable) at alpha 255 and 254 only. A picture of 0 x 0 (or
+ *   0 x n) pixels is a map without cells.
  */
 export type GridMap = ArrayBuffer | ArrayBufferView | ImageDataLike;
 
@@ -70,29 +83,46 @@ export interface OreResult {
   ore: [x: number, y: number];
 }
 
-/** The two searches of one loaded module. Calls are synchronous. */
+/**
+ * Thrown for a map whose bytes the library does not read as a BMP file. The
+ * message says why, from the library's own header check, e.g.
+ * "gridseek: the map is not a BMP file the library reads: it is a PNG picture,
+ * not a BMP file (convert it to BMP first)".
+ */
+export class MapError extends Error {
+  constructor(message?: string, options?: { cause?: unknown });
+  readonly name: 'MapError';
+}
+
+/** A path: the cells from the start to the goal, both included. */
+export type Path = Array<[x: number, y: number]>;
+
+/** The two searches of one loaded module, and maps placed in it. Calls are synchronous. */
 export interface Gridseek {
   /**
    * Path search from `start` to `goal`: steps go to any of the eight
    * neighbours over white cells, and a diagonal step needs only its target
-   * cell to be white. The start cell itself is not examined and may lie
-   * anywhere, outside the picture too.
+   * cell to be white. The start cell itself is not examined.
    *
-   * Coordinates in the result are the library's 16-bit words read as signed
-   * numbers: exact from -32768 to 32767, the low 16 bits of the coordinate
-   * beyond that.
+   * The map is copied into the module's memory for this call. Where the call
+   * made that memory grow past 64 MiB, the module instance is dropped
+   * afterwards, so that the memory goes back to the system once it is
+   * garbage-collected, and the next call runs in a fresh instance.
    *
-   * @returns the cells from the start to the goal, both included; a goal
-   *   equal to the start gives the start twice. `null` when the goal cannot be
-   *   reached.
+   * @returns the cells from the start to the goal, both included, with exact
+   *   coordinates on maps of any size; a goal equal to the start gives the
+   *   start twice. `null` when the goal cannot be reached.
    * @throws {TypeError} when the map or a point has the wrong type.
+   * @throws {MapError} when the bytes are not a BMP file the library reads.
    * @throws {RangeError} when a coordinate is not an integer in the 32-bit
-   *   range, or the map is too large for a call (more than 2147483647 bytes).
+   *   range, the start or the goal lies outside the map (the message names
+   *   the cell and the map's size), or the map is too large for a call (more
+   *   than 2147483647 bytes).
    * @throws {Error} "gridseek: out of memory: N bytes requested" when the
    *   module's memory cannot grow as far as the search needs. The next call
    *   runs in a fresh instance.
    */
-  findPath(map: GridMap, start: Point, goal: Point): Array<[x: number, y: number]> | null;
+  findPath(map: GridMap, start: Point, goal: Point): Path | null;
 
   /**
    * Ore search: floods breadth first from `start` over white cells until a
@@ -100,12 +130,95 @@ export interface Gridseek {
    * picture reads black too. The start cell itself is not examined.
    *
    * @returns the cell and where its black neighbour lies, or `null` when the
-   *   flood runs out without finding one.
+   *   flood runs out without finding one. The cell's coordinates are exact on
+   *   maps up to 65536 cells a side; on a wider (or higher) map, the record
+   *   holds a coordinate's low 16 bits only, and the answer is the cell with
+   *   those bits nearest to the start (ties to the smaller), which is exact
+   *   whenever the cell lies less than 32768 columns (rows) from the start.
    * @throws {TypeError} as for {@link Gridseek.findPath}.
+   * @throws {MapError} as for {@link Gridseek.findPath}.
    * @throws {RangeError} as for {@link Gridseek.findPath}.
    * @throws {Error} as for {@link Gridseek.findPath}.
    */
   findOre(map: GridMap, start: Point): OreResult | null;
+
+  /**
+   * Places a map in a module instance of its own, copied there once (a
+   * picture becomes its 24-bit BMP, {@link toBmp}) and checked as the
+   * searches check it, for many searches without a copy each.
+   * @throws {TypeError} when the map has the wrong type.
+   * @throws {MapError} when the bytes are not a BMP file the library reads.
+   * @throws {RangeError} when the map is too large for a call.
+   * @throws {Error} when the module's memory cannot hold it.
+   */
+  placeMap(map: GridMap): PlacedMap;
+}
+
+/** What a trace records of one search. */
+export interface Trace<R> {
+  /** The search's result, as findPath or findOre give it. */
+  result: R;
+  /** The cells in the order the search expanded them: x, y pairs, at most `limit` of them. */
+  expanded: Int32Array;
+  /** How many cells the search expanded, recorded or not. */
+  total: number;
+}
+
+/**
+ * A map in the module's memory ({@link Gridseek.placeMap}). Its searches give
+ * exactly what {@link Gridseek.findPath} and {@link Gridseek.findOre} give on
+ * the same map, and throw the same errors. Searches only read the map;
+ * setPixels paints it in place. Its memory stays with it until dispose();
+ * every use after that throws an Error.
+ */
+export interface PlacedMap {
+  /** Width in cells, from the map's header (0 when the header's is negative). */
+  readonly width: number;
+  /** Height in cells: the header's, without its sign (a map stored top row first has a negative one). */
+  readonly height: number;
+  /** Bits per pixel: 1, 4, 8, 16, 24 or 32. */
+  readonly bitsPerPixel: number;
+  /**
+   * What the library makes of the map beyond its cells, in words, e.g. "the
+   * map has 16 bits per pixel: no cell reads as white, so none is passable".
+   * Empty for an ordinary map.
+   */
+  readonly notes: readonly string[];
+
+  findPath(start: Point, goal: Point): Path | null;
+  findOre(start: Point): OreResult | null;
+
+  /**
+   * Paints cells in place, with the same colour: `xy` holds x, y pairs
+   * (`[x0, y0, x1, y1, ...]`, an array or a typed array such as an
+   * Int32Array), `rgb` is `[r, g, b]`, each 0 to 255. Works on 24- and 32-bit
+   * maps (every picture is one); the fourth byte of a 32-bit pixel is left
+   * as it is. Every cell is checked before any is painted.
+   * @throws {TypeError} for another depth, or arguments of the wrong type.
+   * @throws {RangeError} for a cell outside the map, one whose bytes the
+   *   file does not hold or whose bytes lie in the file's headers, or a
+   *   colour value outside 0..255.
+   */
+  setPixels(xy: ArrayLike<number>, rgb: readonly [r: number, g: number, b: number] | ArrayLike<number>): void;
+
+  /**
+   * The colour stored for a cell of a 24- or 32-bit map, `[r, g, b]`.
+   * @throws {TypeError} for another depth; {@link RangeError} as for setPixels.
+   */
+  getPixel(x: number, y: number): [r: number, g: number, b: number];
+
+  /**
+   * findPath, recording the cells the search expanded in order (at most
+   * `limit`, by default 4194304). Needs a module with the trace exports;
+   * others throw an Error saying the trace is not available.
+   */
+  tracePath(start: Point, goal: Point, limit?: number): Trace<Path | null>;
+
+  /** findOre, recording as {@link PlacedMap.tracePath} does. */
+  traceOre(start: Point, limit?: number): Trace<OreResult | null>;
+
+  /** Gives the map's memory back (the whole module instance it lives in). Calling it again does nothing. */
+  dispose(): void;
 }
 
 export interface LoadOptions {
@@ -129,7 +242,8 @@ export function loadGridseek(options?: LoadOptions): Promise<Gridseek>;
  * rows stored bottom row first, alpha composed onto black as described under
  * {@link GridMap}. Handing these bytes to a search gives the same result as
  * handing it the picture; saving them gives a file any gridseek host reads
- * the same way.
+ * the same way. A picture without pixels gets a pixel area of 4 zero bytes,
+ * so that its file is a BMP the library reads (as a map without cells).
  * @example
  * const bmp = toBmp({ width: 2, height: 1, data: new Uint8ClampedArray([255, 255, 255, 255, 0, 0, 0, 255]) });
  * @throws {TypeError} for anything but a picture; {@link RangeError} for bad dimensions.

@@ -2,9 +2,11 @@
 // compiled to WebAssembly, for Node 18 or later and current browsers.
 //
 // The module (gridseek.wasm) exports the library's two functions under their
-// own names, its memory, and allocate/release for placing a map in that
-// memory. Each call here copies the map into the module's memory, calls the
-// export, and copies the result out before it returns.
+// own names, its memory, allocate/release for placing a map in that memory
+// and map_report, the library's check of a map's headers in words. Every map
+// is checked by map_report before a search sees it. findPath/findOre copy the
+// map into the module's memory for one call; placeMap copies it once, into an
+// instance of its own, where it stays until dispose().
 
 const PATH_EXPORT = '寻路';
 const ORE_EXPORT = '寻矿';
@@ -66,32 +68,17 @@ async function compileModule(source) {
   return WebAssembly.compile(await fetchBytes(url));
 }
 
-// A coordinate pair [x, y] of 32-bit integers.
-function readPoint(point, what) {
-  if (!(Array.isArray(point) || ArrayBuffer.isView(point)) || point.length !== 2) {
-    throw new TypeError(`gridseek: ${what} must be an array [x, y]`);
-  }
-  const out = [0, 0];
-  for (let i = 0; i < 2; ++i) {
-    const v = point[i];
-    const name = `${what}[${i}]`;
-    if (typeof v !== 'number') throw new TypeError(`gridseek: ${name} must be a number, not ${typeof v}`);
-    if (!Number.isInteger(v)) throw new RangeError(`gridseek: ${name} must be an integer, not ${v}`);
-    if (v < INT32_MIN || v > INT32_MAX) {
-      throw new RangeError(`gridseek: ${name} = ${v} lies outside the 32-bit range -2147483648..2147483647`);
-    }
-    out[i] = v;
-  }
-  return out;
-}
-
 function readDimension(value, name) {
   if (typeof value !== 'number') throw new TypeError(`gridseek: map.${name} must be a number`);
-  if (!Number.isInteger(value) || value < 1) {
-    throw new RangeError(`gridseek: map.${name} must be a whole number of at least 1, not ${value}`);
+  if (!Number.isInteger(value) || value < 0 || value > INT32_MAX) {
+    throw new RangeError(`gridseek: map.${name} must be a whole number from 0 to 2147483647, not ${value}`);
   }
   return value;
 }
+
+// The pixel area of a picture with no pixels: a BMP needs at least one byte
+// after its headers to be read at all, and then has no cells.
+const EMPTY_PIXEL_AREA = 4;
 
 // What the caller passed as the map: BMP bytes, handed over as they are, or an
 // ImageData-like picture that is written into the module's memory as a
@@ -119,7 +106,7 @@ function readMap(map) {
     throw new RangeError(`gridseek: map.data holds ${data.length} bytes; ${width} x ${height} RGBA pixels need ${width * height * 4}`);
   }
   const rowSize = Math.ceil((width * 3) / 4) * 4;
-  const byteLength = BMP_HEADER_BYTES + rowSize * height;
+  const byteLength = BMP_HEADER_BYTES + Math.max(rowSize * height, EMPTY_PIXEL_AREA);
   if (byteLength > MAX_IMAGE_BYTES) {
     throw new RangeError(`gridseek: a ${width} x ${height} map makes a BMP of ${byteLength} bytes, more than the ${MAX_IMAGE_BYTES} a call takes`);
   }
@@ -153,7 +140,8 @@ function compositionTable() {
   return composition;
 }
 
-// A 24-bit bottom-up BMP of the RGBA pixels, alpha composed onto black.
+// A 24-bit bottom-up BMP of the RGBA pixels, alpha composed onto black. Every
+// byte of `target` is written.
 function writeBmp24(target, width, height, rowSize, rgba) {
   const header = new DataView(target.buffer, target.byteOffset, BMP_HEADER_BYTES);
   header.setUint8(0, 0x42); // 'B'
@@ -192,40 +180,516 @@ function writeBmp24(target, width, height, rowSize, rgba) {
     }
     for (let k = 0; k < padding; ++k) target[out + k] = 0;
   }
+  target.fill(0, BMP_HEADER_BYTES + rowSize * height);
 }
 
-// One instance of the module with its two result variables (p and q, 4 bytes
-// each) in its own memory.
-class Session {
-  constructor(instance) {
-    const e = instance.exports;
-    for (const name of [PATH_EXPORT, ORE_EXPORT, 'allocate', 'release']) {
+// One instance of the module: its exports, the two result variables (p and
+// q, 4 bytes each) and a buffer for map reports in its own memory, and views
+// of that memory, made again only when the memory has grown.
+class Instance {
+  constructor(module) {
+    this.outOfMemory = null;
+    this.spent = false;
+    this.memory = null;
+    const imports = {
+      gridseek: {
+        // The library ran out of memory: the message (its address and length
+        // in the module's memory) comes first, then the instance traps.
+        out_of_memory: (address, length) => {
+          let message = 'gridseek: out of memory';
+          if (this.memory) {
+            message = new TextDecoder().decode(new Uint8Array(this.memory.buffer, address >>> 0, length >>> 0));
+          }
+          this.outOfMemory = message;
+        },
+      },
+    };
+    const e = new WebAssembly.Instance(module, imports).exports;
+    for (const name of [PATH_EXPORT, ORE_EXPORT, 'allocate', 'release', 'map_report']) {
       if (typeof e[name] !== 'function') throw new Error(`gridseek: the module does not export ${name}`);
     }
     if (!(e.memory instanceof WebAssembly.Memory)) throw new Error('gridseek: the module does not export its memory');
     this.exports = e;
+    this.path = e[PATH_EXPORT];
+    this.ore = e[ORE_EXPORT];
     this.memory = e.memory;
-    this.variables = e.allocate(8) >>> 0;
-    if (this.variables === 0) throw new Error(outOfMemoryMessage(8));
+    this.buffer = null;
+    this.bytes = null;
+    this.data = null;
+    this.variables = this.allocate(8);
+    this.reportCapacity = 256;
+    this.report = this.allocate(this.reportCapacity);
+  }
+
+  allocate(bytes) {
+    const address = this.exports.allocate(bytes) >>> 0;
+    this.views();
+    if (address === 0) throw new Error(outOfMemoryMessage(bytes));
+    return address;
+  }
+
+  // Views of the whole memory, made again when the memory has grown. Every
+  // export call that may grow the memory (allocate, map_report, the
+  // searches) is followed by this, so the views are current between calls.
+  views() {
+    const buffer = this.memory.buffer;
+    if (buffer !== this.buffer) {
+      this.buffer = buffer;
+      this.bytes = new Uint8Array(buffer);
+      this.data = new DataView(buffer);
+    }
+  }
+
+  // The module's report on the `length` bytes at `address`, line by line.
+  describe(address, length) {
+    let needed = this.exports.map_report(address, length, this.report, this.reportCapacity) >>> 0;
+    if (needed >= this.reportCapacity) {
+      this.exports.release(this.report);
+      this.reportCapacity = needed + 1;
+      this.report = this.allocate(this.reportCapacity);
+      needed = this.exports.map_report(address, length, this.report, this.reportCapacity) >>> 0;
+    }
+    this.views();
+    return new TextDecoder().decode(this.bytes.subarray(this.report, this.report + needed)).split('\n');
+  }
+
+  // What a trap in an export call becomes: the library's out-of-memory
+  // message where it sent one. The instance is spent either way.
+  trapped(error) {
+    this.spent = true;
+    if (this.outOfMemory !== null) return new Error(this.outOfMemory, { cause: error });
+    return error;
   }
 }
 
-function makeImports(state) {
-  return {
-    gridseek: {
-      // The library ran out of memory: the message (its address and length in
-      // the module's memory) comes first, then the instance traps.
-      out_of_memory(address, length) {
-        const memory = state.session?.memory;
-        let message = 'gridseek: out of memory';
-        if (memory) {
-          const bytes = new Uint8Array(memory.buffer, address >>> 0, length >>> 0);
-          message = new TextDecoder().decode(bytes);
-        }
-        state.outOfMemory = message;
-      },
-    },
-  };
+/**
+ * Thrown for bytes that the library does not read as a BMP map. See index.d.ts.
+ */
+export class MapError extends Error {
+  constructor(message, options) {
+    super(message, options);
+    this.name = 'MapError';
+  }
+}
+
+// Byte offsets in a BMP file's headers.
+const BF_OFF_BITS = 10;
+const HEADER_SIZE = 14;
+
+// A map in an instance's memory, checked by the module's map report: where it
+// lies, its size as the searches see it and, for 24- and 32-bit maps, where
+// each pixel's bytes lie.
+class Resident {
+  constructor(instance, source) {
+    this.instance = instance;
+    this.length = source.byteLength;
+    this.address = 0;
+    if (this.length > 0) {
+      this.address = instance.allocate(this.length);
+      source.write(instance.bytes.subarray(this.address, this.address + this.length));
+    }
+    const lines = instance.describe(this.address, this.length);
+    const ok = /^ok (-?\d+) (-?\d+) (\d+)$/.exec(lines[0]);
+    if (ok === null) {
+      this.release();
+      throw new MapError(`gridseek: the map is not a BMP file the library reads: ${lines[0]}`);
+    }
+    this.headerWidth = Number(ok[1]);
+    this.headerHeight = Number(ok[2]);
+    // A picture stored top row first (negative height) has |height| rows,
+    // all of which the library reads as black; a negative width leaves no
+    // columns.
+    this.width = Math.max(0, this.headerWidth);
+    this.height = Math.abs(this.headerHeight);
+    this.bitsPerPixel = Number(ok[3]);
+    this.notes = Object.freeze(lines.slice(1));
+    this.resultAddress = 0;
+    if (this.bitsPerPixel === 24 || this.bitsPerPixel === 32) {
+      // Rows of ((bits x planes x width + 31) div 32) x 4 bytes, from
+      // bfOffBits, bottom row first (top row first for a negative height).
+      const data = instance.data;
+      const core = data.getUint32(this.address + HEADER_SIZE, true) === 12;
+      const planes = data.getUint16(this.address + (core ? 22 : 26), true);
+      this.pixelOffset = data.getUint32(this.address + BF_OFF_BITS, true);
+      this.rowSize = Math.floor((this.bitsPerPixel * planes * this.width + 31) / 32) * 4;
+      this.pixelSize = this.bitsPerPixel / 8;
+    }
+  }
+
+  release() {
+    if (this.address !== 0 && !this.instance.spent) this.instance.exports.release(this.address);
+    this.address = 0;
+  }
+
+  // Throws a RangeError unless (x, y) is a cell of the map.
+  checkCell(x, y, what) {
+    if (x >= 0 && y >= 0 && x < this.width && y < this.height) return;
+    let size;
+    if (this.headerWidth < 0) {
+      size = `its header gives a width of ${this.headerWidth}, so it has no cells`;
+    } else if (this.width === 0 || this.height === 0) {
+      size = `it is ${this.width} x ${this.height} cells, so it has none`;
+    } else {
+      size = `it is ${this.width} x ${this.height} cells: x from 0 to ${this.width - 1}, y from 0 to ${this.height - 1}`;
+    }
+    throw new RangeError(`gridseek: ${what} (${x}, ${y}) lies outside the map; ${size}`);
+  }
+
+  // Where the bytes of cell (x, y), a cell of a 24- or 32-bit map, lie in the
+  // module's memory, or -1 when the file ends before them.
+  pixelAt(x, y) {
+    const storedRow = this.headerHeight > 0 ? this.headerHeight - 1 - y : y;
+    const inArea = storedRow * this.rowSize + x * this.pixelSize;
+    if (this.rowSize === 0 || this.pixelOffset + inArea + this.pixelSize > this.length) return -1;
+    return this.address + this.pixelOffset + inArea;
+  }
+
+  // Writes the map's address and length into the caller's two variables.
+  handOver() {
+    const instance = this.instance;
+    instance.data.setInt32(instance.variables, this.address, true);
+    instance.data.setInt32(instance.variables + 4, this.length, true);
+  }
+
+  // The length of the result the call left in the two variables (0: empty).
+  resultLength() {
+    const instance = this.instance;
+    instance.views();
+    const data = instance.data;
+    this.resultAddress = data.getUint32(instance.variables, true);
+    const length = data.getInt32(instance.variables + 4, true);
+    return this.resultAddress === 0 || length <= 0 ? 0 : length;
+  }
+
+  findPath(x0, y0, x1, y1) {
+    const instance = this.instance;
+    const p = instance.variables;
+    this.handOver();
+    try {
+      instance.path(p, p + 4, x0, y0, x1, y1);
+    } catch (error) {
+      throw instance.trapped(error);
+    }
+    const length = this.resultLength();
+    return length === 0 ? null : pathCells(instance.data, this.resultAddress, length, x0, y0, x1, y1);
+  }
+
+  findOre(x, y) {
+    const instance = this.instance;
+    const p = instance.variables;
+    this.handOver();
+    try {
+      instance.ore(p, p + 4, x, y);
+    } catch (error) {
+      throw instance.trapped(error);
+    }
+    const length = this.resultLength();
+    return length === 0 ? null : oreResult(instance.data, this.resultAddress, length, x, y, this.width, this.height);
+  }
+}
+
+function malformed() {
+  return new Error('gridseek: the module returned a malformed result record');
+}
+
+// The cells of a path record. Its words hold the low 16 bits of each
+// coordinate; every cell neighbours the one before it, so the exact
+// coordinates follow from the start's.
+function pathCells(data, address, length, x0, y0, x1, y1) {
+  if (length % 4 !== 0) throw malformed();
+  let wx = data.getUint16(address, true);
+  let wy = data.getUint16(address + 2, true);
+  if (wx !== (x0 & 0xffff) || wy !== (y0 & 0xffff)) throw malformed();
+  let x = x0;
+  let y = y0;
+  // Filled by push: an array made with a large length starts out in V8's slow
+  // dictionary mode.
+  const cells = [[x, y]];
+  for (let at = address + 4, end = address + length; at < end; at += 4) {
+    const nx = data.getUint16(at, true);
+    const ny = data.getUint16(at + 2, true);
+    const dx = ((nx - wx + 0x8000) & 0xffff) - 0x8000;
+    const dy = ((ny - wy + 0x8000) & 0xffff) - 0x8000;
+    if (dx < -1 || dx > 1 || dy < -1 || dy > 1) throw malformed();
+    x += dx;
+    y += dy;
+    wx = nx;
+    wy = ny;
+    cells.push([x, y]);
+  }
+  if (x !== x1 || y !== y1) throw malformed();
+  return cells;
+}
+
+// A coordinate of a flooded cell from its 16-bit word: the value with those
+// low 16 bits inside 0 .. size - 1, which is exact up to 65536 cells a side;
+// on a longer side, the one nearest the start (ties to the smaller).
+function flooded(word, start, size) {
+  if (size <= 0x10000) return word;
+  let v = start + ((((word - start) & 0xffff) ^ 0x8000) - 0x8000);
+  if (v < 0) v += 0x10000;
+  else if (v >= size) v -= 0x10000;
+  return v;
+}
+
+function oreResult(data, address, length, x, y, width, height) {
+  const direction = length === 6 ? data.getInt16(address + 4, true) : 0;
+  if (direction < 1 || direction > 8) throw malformed();
+  const cx = flooded(data.getUint16(address, true), x, width);
+  const cy = flooded(data.getUint16(address + 2, true), y, height);
+  const d = direction - 1;
+  return { x: cx, y: cy, direction, side: SIDES[d], ore: [cx + DX[d], cy + DY[d]] };
+}
+
+// Checks that `point` is an array [x, y]; coordinate() reads and checks each
+// of its two numbers.
+function checkPoint(point, what) {
+  if (!(Array.isArray(point) || ArrayBuffer.isView(point)) || point.length !== 2) {
+    throw new TypeError(`gridseek: ${what} must be an array [x, y]`);
+  }
+}
+
+function coordinate(point, i, what) {
+  const v = point[i];
+  if (typeof v !== 'number') throw new TypeError(`gridseek: ${what}[${i}] must be a number, not ${typeof v}`);
+  if (!Number.isInteger(v)) throw new RangeError(`gridseek: ${what}[${i}] must be an integer, not ${v}`);
+  if (v < INT32_MIN || v > INT32_MAX) {
+    throw new RangeError(`gridseek: ${what}[${i}] = ${v} lies outside the 32-bit range -2147483648..2147483647`);
+  }
+  return v;
+}
+
+// A colour [r, g, b] of three integers 0..255.
+function readColour(rgb) {
+  if (!(Array.isArray(rgb) || ArrayBuffer.isView(rgb)) || rgb.length !== 3) {
+    throw new TypeError('gridseek: rgb must be an array [r, g, b]');
+  }
+  for (let i = 0; i < 3; ++i) {
+    const v = rgb[i];
+    if (typeof v !== 'number') throw new TypeError(`gridseek: rgb[${i}] must be a number, not ${typeof v}`);
+    if (!Number.isInteger(v) || v < 0 || v > 255) throw new RangeError(`gridseek: rgb[${i}] must be an integer 0..255, not ${v}`);
+  }
+  return [rgb[0], rgb[1], rgb[2]];
+}
+
+const TRACE_EXPORTS = ['trace_path', 'trace_ore', 'trace_limit', 'trace_cells', 'trace_count', 'trace_total'];
+const DEFAULT_TRACE_LIMIT = 1 << 22;
+
+function readLimit(limit) {
+  if (limit === undefined) return DEFAULT_TRACE_LIMIT;
+  if (typeof limit !== 'number') throw new TypeError(`gridseek: limit must be a number, not ${typeof limit}`);
+  if (!Number.isInteger(limit) || limit < 0 || limit > INT32_MAX) {
+    throw new RangeError(`gridseek: limit must be an integer 0..2147483647, not ${limit}`);
+  }
+  return limit;
+}
+
+// Maps whose module instance grew past this while a call searched them are
+// dropped after the call, so that the memory goes back to the system (a
+// WebAssembly memory never shrinks); the next call makes a fresh instance.
+const KEPT_MEMORY_BYTES = 64 * 1024 * 1024;
+
+/**
+ * A map placed once in a module instance of its own. See index.d.ts.
+ */
+class PlacedMap {
+  #module;
+  #resident;
+
+  constructor(module, resident) {
+    this.#module = module;
+    this.#resident = resident;
+  }
+
+  // The resident map, or a throw once disposed.
+  #live() {
+    const r = this.#resident;
+    if (r === null) throw new Error('gridseek: this placed map has been disposed');
+    return r;
+  }
+
+  // After a trap the map moves into a fresh instance: the spent one's memory
+  // still holds its bytes, which searches only read.
+  #recover(r) {
+    if (!r.instance.spent) return;
+    this.#resident = null;
+    const old = new Uint8Array(r.instance.memory.buffer, r.address, r.length);
+    this.#resident = new Resident(new Instance(this.#module), {
+      byteLength: r.length,
+      write: (target) => target.set(old),
+    });
+  }
+
+  get width() { return this.#live().width; }
+  get height() { return this.#live().height; }
+  get bitsPerPixel() { return this.#live().bitsPerPixel; }
+  get notes() { return this.#live().notes; }
+
+  findPath(start, goal) {
+    const r = this.#live();
+    checkPoint(start, 'start');
+    checkPoint(goal, 'goal');
+    const x0 = coordinate(start, 0, 'start');
+    const y0 = coordinate(start, 1, 'start');
+    const x1 = coordinate(goal, 0, 'goal');
+    const y1 = coordinate(goal, 1, 'goal');
+    r.checkCell(x0, y0, 'start');
+    r.checkCell(x1, y1, 'goal');
+    try {
+      return r.findPath(x0, y0, x1, y1);
+    } catch (error) {
+      this.#recover(r);
+      throw error;
+    }
+  }
+
+  findOre(start) {
+    const r = this.#live();
+    checkPoint(start, 'start');
+    const x = coordinate(start, 0, 'start');
+    const y = coordinate(start, 1, 'start');
+    r.checkCell(x, y, 'start');
+    try {
+      return r.findOre(x, y);
+    } catch (error) {
+      this.#recover(r);
+      throw error;
+    }
+  }
+
+  #traceExports(name) {
+    const e = this.#live().instance.exports;
+    for (const t of TRACE_EXPORTS) {
+      if (typeof e[t] !== 'function') throw new Error(`gridseek: ${name} is not available in this module (it does not export ${t})`);
+    }
+    return e;
+  }
+
+  // The expansion order the last search recorded.
+  #trace(r, e, result) {
+    const count = e.trace_count() >>> 0;
+    const cells = e.trace_cells() >>> 0;
+    r.instance.views();
+    const expanded = new Int32Array(r.instance.buffer, cells, 2 * count).slice();
+    return { result, expanded, total: e.trace_total() };
+  }
+
+  tracePath(start, goal, limit) {
+    const e = this.#traceExports('tracePath');
+    const r = this.#live();
+    checkPoint(start, 'start');
+    checkPoint(goal, 'goal');
+    const x0 = coordinate(start, 0, 'start');
+    const y0 = coordinate(start, 1, 'start');
+    const x1 = coordinate(goal, 0, 'goal');
+    const y1 = coordinate(goal, 1, 'goal');
+    const n = readLimit(limit);
+    r.checkCell(x0, y0, 'start');
+    r.checkCell(x1, y1, 'goal');
+    const instance = r.instance;
+    const p = instance.variables;
+    try {
+      e.trace_limit(n);
+      r.handOver();
+      try {
+        e.trace_path(p, p + 4, x0, y0, x1, y1);
+      } catch (error) {
+        throw instance.trapped(error);
+      }
+      const length = r.resultLength();
+      const result = length === 0 ? null : pathCells(instance.data, r.resultAddress, length, x0, y0, x1, y1);
+      return this.#trace(r, e, result);
+    } catch (error) {
+      this.#recover(r);
+      throw error;
+    }
+  }
+
+  traceOre(start, limit) {
+    const e = this.#traceExports('traceOre');
+    const r = this.#live();
+    checkPoint(start, 'start');
+    const x = coordinate(start, 0, 'start');
+    const y = coordinate(start, 1, 'start');
+    const n = readLimit(limit);
+    r.checkCell(x, y, 'start');
+    const instance = r.instance;
+    const p = instance.variables;
+    try {
+      e.trace_limit(n);
+      r.handOver();
+      try {
+        e.trace_ore(p, p + 4, x, y);
+      } catch (error) {
+        throw instance.trapped(error);
+      }
+      const length = r.resultLength();
+      const result = length === 0 ? null : oreResult(instance.data, r.resultAddress, length, x, y, r.width, r.height);
+      return this.#trace(r, e, result);
+    } catch (error) {
+      this.#recover(r);
+      throw error;
+    }
+  }
+
+  #paintable(r, what) {
+    if (r.bitsPerPixel !== 24 && r.bitsPerPixel !== 32) {
+      throw new TypeError(`gridseek: ${what} works on 24- and 32-bit maps; this one has ${r.bitsPerPixel} bits per pixel ` +
+        '(place it as a picture, or its toBmp, to paint it)');
+    }
+  }
+
+  // The address of cell (x, y)'s bytes, or a RangeError.
+  #pixel(r, x, y, what, writing) {
+    r.checkCell(x, y, what);
+    const at = r.pixelAt(x, y);
+    if (at < 0) throw new RangeError(`gridseek: ${what} (${x}, ${y}) has no bytes in the file, which ends before them`);
+    if (writing && at < r.address + BMP_HEADER_BYTES) {
+      throw new RangeError(`gridseek: ${what} (${x}, ${y}) has its bytes inside the file's headers (bfOffBits ${r.pixelOffset})`);
+    }
+    return at;
+  }
+
+  setPixels(xy, rgb) {
+    const r = this.#live();
+    this.#paintable(r, 'setPixels');
+    if (!(Array.isArray(xy) || ArrayBuffer.isView(xy)) || typeof xy.length !== 'number' || xy.length % 2 !== 0) {
+      throw new TypeError('gridseek: xy must be an array or typed array [x0, y0, x1, y1, ...] of an even length');
+    }
+    const [red, green, blue] = readColour(rgb);
+    const n = xy.length / 2;
+    // Every cell is checked before any is painted.
+    const at = new Float64Array(n);
+    for (let i = 0; i < n; ++i) {
+      const what = `cell ${i}`;
+      const x = coordinate(xy, 2 * i, 'xy');
+      const y = coordinate(xy, 2 * i + 1, 'xy');
+      at[i] = this.#pixel(r, x, y, what, true);
+    }
+    r.instance.views();
+    const bytes = r.instance.bytes;
+    for (let i = 0; i < n; ++i) {
+      const a = at[i];
+      bytes[a] = blue;
+      bytes[a + 1] = green;
+      bytes[a + 2] = red;
+    }
+  }
+
+  getPixel(x, y) {
+    const r = this.#live();
+    this.#paintable(r, 'getPixel');
+    const cx = coordinate([x, y], 0, 'x');
+    const cy = coordinate([x, y], 1, 'y');
+    const at = this.#pixel(r, cx, cy, 'cell', false);
+    r.instance.views();
+    const bytes = r.instance.bytes;
+    return [bytes[at + 2], bytes[at + 1], bytes[at]];
+  }
+
+  dispose() {
+    this.#resident = null;
+  }
 }
 
 /**
@@ -242,82 +706,61 @@ export function toBmp(picture) {
 }
 
 /**
- * Loads the module and returns the two searches. See index.d.ts.
+ * Loads the module and returns its searches. See index.d.ts.
  */
 export async function loadGridseek(options) {
   if (options === undefined || options === null) options = {};
   if (typeof options !== 'object') throw new TypeError('gridseek: options must be an object');
   const module = await compileModule(options.wasm);
 
-  const state = { session: null, outOfMemory: null };
-  const imports = makeImports(state);
-  state.session = new Session(await WebAssembly.instantiate(module, imports));
+  // The instance that searches maps handed over call by call; null until the
+  // next call after one was spent or grew past KEPT_MEMORY_BYTES.
+  let shared = new Instance(module);
 
-  // The current instance, or a fresh one after an instance was spent.
-  function session() {
-    if (state.session === null) state.session = new Session(new WebAssembly.Instance(module, imports));
-    return state.session;
-  }
-
-  // Places the map in the module's memory, runs `call` with the addresses of
-  // the two variables, and hands the result's address and length to `read`,
-  // which copies what it needs. A failing call spends the instance.
-  function run(mapArgument, call, read) {
-    const map = readMap(mapArgument);
-    const s = session();
-    let image = 0;
-    if (map.byteLength > 0) {
-      image = s.exports.allocate(map.byteLength) >>> 0;
-      if (image === 0) throw new Error(outOfMemoryMessage(map.byteLength));
-    }
+  // Places the map in the shared instance for one search, runs it with the
+  // checked map, and releases the map again.
+  function once(mapArgument, search) {
+    const source = readMap(mapArgument);
+    if (shared === null) shared = new Instance(module);
+    const instance = shared;
+    let resident = null;
     try {
-      if (image !== 0) map.write(new Uint8Array(s.memory.buffer, image, map.byteLength));
-      const variables = new Int32Array(s.memory.buffer, s.variables, 2);
-      variables[0] = image;
-      variables[1] = map.byteLength;
-      try {
-        call(s.exports, s.variables, s.variables + 4);
-      } catch (error) {
-        state.session = null;
-        const message = state.outOfMemory;
-        state.outOfMemory = null;
-        image = 0; // gone with the instance
-        if (message !== null) throw new Error(message, { cause: error });
-        throw error;
-      }
-      const result = new Int32Array(s.memory.buffer, s.variables, 2);
-      const address = result[0] >>> 0;
-      const length = result[1];
-      if (address === 0 || length <= 0) return null;
-      return read(new DataView(s.memory.buffer, address, length));
+      resident = new Resident(instance, source);
+      return search(resident);
     } finally {
-      if (image !== 0) s.exports.release(image);
+      if (resident !== null) resident.release();
+      if (instance.spent || instance.memory.buffer.byteLength > KEPT_MEMORY_BYTES) shared = null;
     }
   }
 
   function findPath(map, start, goal) {
-    const [x0, y0] = readPoint(start, 'start');
-    const [x1, y1] = readPoint(goal, 'goal');
-    return run(map, (e, p, q) => e[PATH_EXPORT](p, q, x0, y0, x1, y1), (record) => {
-      // Filled by push: an array made with a large length starts out in V8's
-      // slow dictionary mode.
-      const cells = [];
-      for (let at = 0; at < record.byteLength; at += 4) cells.push([record.getInt16(at, true), record.getInt16(at + 2, true)]);
-      return cells;
+    checkPoint(start, 'start');
+    checkPoint(goal, 'goal');
+    const x0 = coordinate(start, 0, 'start');
+    const y0 = coordinate(start, 1, 'start');
+    const x1 = coordinate(goal, 0, 'goal');
+    const y1 = coordinate(goal, 1, 'goal');
+    return once(map, (r) => {
+      r.checkCell(x0, y0, 'start');
+      r.checkCell(x1, y1, 'goal');
+      return r.findPath(x0, y0, x1, y1);
     });
   }
 
   function findOre(map, start) {
-    const [x, y] = readPoint(start, 'start');
-    return run(map, (e, p, q) => e[ORE_EXPORT](p, q, x, y), (record) => {
-      const direction = record.byteLength === 6 ? record.getInt16(4, true) : 0;
-      if (direction < 1 || direction > 8) throw new Error('gridseek: the module returned a malformed ore record');
-      const cx = record.getInt16(0, true);
-      const cy = record.getInt16(2, true);
-      const d = direction - 1;
-      return { x: cx, y: cy, direction, side: SIDES[d], ore: [cx + DX[d], cy + DY[d]] };
+    checkPoint(start, 'start');
+    const x = coordinate(start, 0, 'start');
+    const y = coordinate(start, 1, 'start');
+    return once(map, (r) => {
+      r.checkCell(x, y, 'start');
+      return r.findOre(x, y);
     });
   }
 
-  return Object.freeze({ findPath, findOre });
+  function placeMap(map) {
+    const source = readMap(map);
+    return new PlacedMap(module, new Resident(new Instance(module), source));
+  }
+
+  return Object.freeze({ findPath, findOre, placeMap });
 }

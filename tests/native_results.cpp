@@ -16,6 +16,7 @@
 // Stream, numbers little-endian, per map:
 //   u32 n, n bytes   description (text)
 //   u32 n, n bytes   the BMP file
+//   u32 n, n bytes   what the library makes of the file (DescribeMap's text)
 //   u32 calls        then per call:
 //     u8 kind          1 path search, 2 ore search
 //     i32 x 4          start x, start y, goal x, goal y (ore search: 0, 0)
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/map_report.h"
 #include "support/bmp_writer.h"
 #include "support/case_file.h"
 #include "support/library_handle.h"
@@ -53,6 +55,13 @@ void PutBytes(const void* data, std::size_t n) {
   std::fwrite(data, 1, n, stdout);
 }
 
+void PutReport(const Bytes& file) {
+  const std::size_t n = gridseek::DescribeMap(file, nullptr, 0);
+  std::string text(n + 1, '\0');
+  gridseek::DescribeMap(file, text.data(), text.size());
+  PutBytes(text.data(), n);
+}
+
 void PutCall(const Call& c, const Bytes& result) {
   std::fputc(c.kind, stdout);
   for (const std::int32_t a : c.args) PutU32(static_cast<std::uint32_t>(a));
@@ -62,6 +71,7 @@ void PutCall(const Call& c, const Bytes& result) {
 void Emit(const testlib::Library& lib, const RandomMap& map, const std::vector<Call>& calls) {
   PutBytes(map.description.data(), map.description.size());
   PutBytes(map.file.data(), map.file.size());
+  PutReport(map.file);
   PutU32(static_cast<std::uint32_t>(calls.size()));
   for (const Call& c : calls) {
     PutCall(c, c.kind == 1 ? lib.FindPath(map.file, c.args[0], c.args[1], c.args[2], c.args[3])
@@ -73,7 +83,9 @@ int EmitCases() {
   for (const testcase::Case& c : testcase::LoadCases(testcase::DefaultCasesDir())) {
     const std::string description = c.name + " (" + c.file + ":" + std::to_string(c.line) + ")";
     PutBytes(description.data(), description.size());
-    PutBytes(c.image.data(), c.noImage ? 0 : c.image.size());
+    const Bytes image = c.noImage ? Bytes() : c.image;
+    PutBytes(image.data(), image.size());
+    PutReport(image);
     PutU32(1);
     Call call;
     call.kind = c.call == testcase::Case::Call::kPath ? 1 : 2;

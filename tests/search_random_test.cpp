@@ -141,6 +141,40 @@ TEST_P(SearchRandom, WideMapsMatchLiteralReference) {
   Summarise("wide", seed, tally);
 }
 
+// Every cell of the decoded map that reads white.
+testrandom::CellList AllWhiteCells(const Bytes& file) {
+  gridseek::位图 map;
+  testrandom::CellList cells;
+  if (!map.载入数据(file)) return cells;
+  for (std::int32_t y = 0; y < map.Header().biHeight; ++y)
+    for (std::int32_t x = 0; x < map.Header().biWidth; ++x)
+      if (map.ReadPixel(x, y) == 0xFFFFFF) cells.push_back({x, y});
+  return cells;
+}
+
+// Maps that span many tiles of the search grid both ways, with starts and
+// goals anywhere on them: searches that cross tile edges in every direction,
+// start on them, and end beside them.
+TEST_P(SearchRandom, TiledMapsMatchLiteralReference) {
+  const std::uint64_t seed = GetParam();
+  Tally tally;
+  const int maps = 500 * Scale();
+  for (int index = 0; index < maps; ++index) {
+    Rng rng(testrandom::CaseSeed(seed ^ 0x711E5, static_cast<std::uint64_t>(index)));
+    const RandomMap map = testrandom::TiledMap(rng);
+    const auto whites = AllWhiteCells(map.file);
+    for (int query = 0; query < 3; ++query) {
+      const auto [sx, sy] = Point(rng, map, whites);
+      const auto [gx, gy] = Point(rng, map, whites);
+      Compare(tally, seed, index, map, PathCall(sx, sy, gx, gy), reference::FindPath(map.file, sx, sy, gx, gy),
+              Lib().FindPath(map.file, sx, sy, gx, gy));
+      Compare(tally, seed, index, map, OreCall(sx, sy), reference::FindOre(map.file, sx, sy),
+              Lib().FindOre(map.file, sx, sy));
+    }
+  }
+  Summarise("tiled", seed, tally);
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, SearchRandom, ::testing::Values(1u, 2u, 3u, 4u));
 
 // Whether every white cell of the map stops reading white once painted.

@@ -22,15 +22,28 @@
 // Every wasm result must equal the native one, byte for byte (a hash of the
 // record), and every PathFinding.js path must end at its goal.
 //
+// Then short searches on all-white maps (4096 x 4096 by default, 24 and 8
+// bits): the path (c, c) -> (c + 16, c + 16) from the centre c, and the ore
+// search from (c, c) with a black pixel at (c + 12, c). These take
+// microseconds, so each figure is the mean of a batch of calls back to back,
+// and the median of the rounds:
+//
+//   native   the export on the BMP in the host's memory (bench/js_host.cpp)
+//   module   the module's export on the BMP already in its memory
+//   placed   placedMap.findPath / findOre on a map placed once (gs.placeMap):
+//            what a program that keeps its map placed waits for a search
+//   package  one gs.findPath / gs.findOre call on the BMP bytes, which copies
+//            the whole map into the module first (a single call, in ms)
+//
 // Run with --expose-gc (npm run bench does), so that the heap is collected,
 // untimed, after each PathFinding.js call, whose grid of millions of nodes
 // would otherwise be collected during the next calls. Each call's own
 // collections are timed with it.
 //
 //   node --expose-gc bench.mjs [--quick] [--sizes 2048] [--maps open,maze] [--depths 24,8]
-//                  [--reps N] [--pf-reps N] [--no-pathfinding]
+//                  [--reps N] [--pf-reps N] [--no-pathfinding] [--short-sizes 4096] [--short-only]
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -53,6 +66,24 @@ async function rawModule() {
       length = bmp.length;
       new Uint8Array(e.memory.buffer, image, length).set(bmp);
     },
+    // n calls on the placed map back to back: mean milliseconds a call and
+    // the result record's length.
+    repeat(search, [a, b, c, d], n) {
+      let v = new Int32Array(e.memory.buffer, variables, 2);
+      const path = e['寻路'];
+      const ore = e['寻矿'];
+      const t0 = performance.now();
+      for (let i = 0; i < n; ++i) {
+        // A view of a memory that has grown since is detached (length 0).
+        if (v.length === 0) v = new Int32Array(e.memory.buffer, variables, 2);
+        v[0] = image;
+        v[1] = length;
+        if (search === 'path') path(variables, variables + 4, a, b, c, d);
+        else ore(variables, variables + 4, a, b);
+      }
+      const ms = (performance.now() - t0) / n;
+      return [ms, new Int32Array(e.memory.buffer, variables, 2)[1]];
+    },
     // One call on the placed map: milliseconds and the result record's length.
     time(search, [a, b, c, d]) {
       const v = new Int32Array(e.memory.buffer, variables, 2);
@@ -70,7 +101,10 @@ async function rawModule() {
 const kinds = ['open', 'random30', 'maze', 'ore', 'maze-ore'];
 
 function parseOptions(argv) {
-  const o = { quick: false, sizes: null, maps: kinds, depths: [24], reps: null, pfReps: null, pathfinding: true };
+  const o = {
+    quick: false, sizes: null, maps: kinds, depths: [24], reps: null, pfReps: null, pathfinding: true,
+    shortSizes: null, shortDepths: [24, 8], shortOnly: false,
+  };
   for (let i = 0; i < argv.length; ++i) {
     const value = () => {
       if (i + 1 >= argv.length) throw new Error(`${argv[i]} needs a value`);
@@ -85,12 +119,15 @@ function parseOptions(argv) {
       case '--reps': o.reps = Number(value()); break;
       case '--pf-reps': o.pfReps = Number(value()); break;
       case '--no-pathfinding': o.pathfinding = false; break;
+      case '--short-sizes': o.shortSizes = list(value()).map(Number); break;
+      case '--short-only': o.shortOnly = true; break;
       default:
         throw new Error(`unknown argument ${argv[i]} (use --quick --sizes A,B --maps K,L --depths 24,8 ` +
-          '--reps N --pf-reps N --no-pathfinding)');
+          '--reps N --pf-reps N --no-pathfinding --short-sizes A,B --short-only)');
     }
   }
   o.sizes ??= o.quick ? [256] : [2048];
+  o.shortSizes ??= o.quick ? [512] : [4096];
   o.reps ??= o.quick ? 5 : 15;
   o.pfReps ??= o.quick ? 2 : 3;
   return o;
@@ -159,6 +196,109 @@ const columns = [
 const row = (values) => values.map((v, i) => (i < 2 ? String(v).padEnd(columns[i][1] - (i === 1 ? 2 : 0))
   : String(v).padStart(columns[i][1]))).join(' ');
 
+// An all-white BMP of size x size cells, 24 bits or 8 (a palette of black and
+// white), with one black pixel at (bx, by).
+function whiteMap(size, depth, bx, by) {
+  const bytesPerPixel = depth / 8;
+  const rowSize = Math.ceil((bytesPerPixel * size) / 4) * 4;
+  const offset = depth === 8 ? 54 + 8 : 54;
+  const bmp = new Uint8Array(offset + rowSize * size);
+  const v = new DataView(bmp.buffer);
+  bmp.set([0x42, 0x4d]);
+  v.setUint32(2, bmp.length, true);
+  v.setUint32(10, offset, true);
+  v.setUint32(14, 40, true);
+  v.setInt32(18, size, true);
+  v.setInt32(22, size, true);
+  v.setUint16(26, 1, true);
+  v.setUint16(28, depth, true);
+  v.setUint32(34, rowSize * size, true);
+  if (depth === 8) {
+    v.setUint32(46, 2, true);
+    bmp.set([0, 0, 0, 0, 255, 255, 255, 0], 54);
+    bmp.fill(1, offset);
+    bmp[offset + (size - 1 - by) * rowSize + bx] = 0;
+  } else {
+    bmp.fill(255, offset);
+    bmp.fill(0, offset + (size - 1 - by) * rowSize + 3 * bx, offset + (size - 1 - by) * rowSize + 3 * bx + 3);
+  }
+  return bmp;
+}
+
+const shortColumns = [
+  ['search', 6], ['size', 5], ['depth', 5], ['record', 7], ['native us', 10], ['module us', 10], ['mod/nat', 7],
+  ['placed us', 10], ['pl/nat', 7], ['package ms', 10],
+];
+const shortRow = (values) => values.map((v, i) => (i === 0 ? String(v).padEnd(shortColumns[i][1] - 2)
+  : String(v).padStart(shortColumns[i][1]))).join(' ');
+
+// Short searches from the centre of all-white maps, alternating native,
+// module and placed batches; the target (placed at most 3x native) is judged
+// at 4096 x 4096 and above in full runs.
+async function shortRows(o, gs, raw, host, dir) {
+  let wrong = 0;
+  let missed = 0;
+  console.log(`\nShort searches on all-white maps, from the centre c: path (c, c) -> (c + 16, c + 16); ore from (c, c), ` +
+    'black at (c + 12, c).\nMean microseconds a call over a batch, median of the rounds; pl/nat = placed / native ' +
+    '(target <= 3 at 4096 and above); package = one gs.findPath / findOre on the bytes, map copied in\n');
+  console.log(shortRow(shortColumns.map(([name]) => name)));
+  for (const size of o.shortSizes) {
+    for (const depth of o.shortDepths) {
+      const c = size >> 1;
+      const bmp = whiteMap(size, depth, c + 12, c);
+      const file = join(dir, `white-${size}-${depth}.bmp`);
+      writeFileSync(file, bmp);
+      await host.ask(`load ${file}`);
+      rmSync(file);
+      raw.place(bmp);
+      const placed = gs.placeMap(bmp);
+      for (const search of ['path', 'ore']) {
+        const args = search === 'path' ? [c, c, c + 16, c + 16] : [c, c];
+        const command = `${search} ${args.join(' ')}`;
+        const placedCall = search === 'path' ? () => placed.findPath([c, c], [c + 16, c + 16]) : () => placed.findOre([c, c]);
+        const problems = [];
+        // Checked first calls, which also tell how many calls make a batch of about 2 ms.
+        const [nativeMs, nativeBytes, nativeHash] = await host.ask(`repeat 1 ${command}`);
+        const first = placedCall();
+        const record = recordOf(search, first);
+        if (first === null) problems.push('nothing found');
+        if (record.length !== Number(nativeBytes) || hashRecord(record) !== nativeHash) problems.push('placed result differs from native');
+        if (raw.repeat(search, args, 1)[1] !== record.length) problems.push('module result differs');
+        const batch = Math.max(1, Math.min(10000, Math.round(2 / Math.max(Number(nativeMs), 1e-4))));
+        const times = { native: [], module: [], placed: [] };
+        for (let round = 0; round < o.reps; ++round) {
+          times.native.push(Number((await host.ask(`repeat ${batch} ${command}`))[0]));
+          times.module.push(raw.repeat(search, args, batch)[0]);
+          const t0 = performance.now();
+          for (let i = 0; i < batch; ++i) placedCall();
+          times.placed.push((performance.now() - t0) / batch);
+        }
+        // One-call searches copy the map in: a few single calls.
+        const oneCall = search === 'path' ? () => gs.findPath(bmp, [c, c], [c + 16, c + 16]) : () => gs.findOre(bmp, [c, c]);
+        const packageTimes = [];
+        for (let round = 0; round < Math.min(o.reps, 5); ++round) {
+          const t0 = performance.now();
+          const r = oneCall();
+          packageTimes.push(performance.now() - t0);
+          if (hashRecord(recordOf(search, r)) !== nativeHash) problems.push('package result differs from native');
+        }
+        const n = median(times.native) * 1000;
+        const m = median(times.module) * 1000;
+        const p = median(times.placed) * 1000;
+        if (problems.length > 0) ++wrong;
+        const meets = o.quick || size < 4096 || p <= 3 * n;
+        if (!meets) ++missed;
+        const result = problems.length > 0 ? `WRONG: ${[...new Set(problems)].join('; ')}` : meets ? 'ok' : 'ok, target missed';
+        console.log(`${shortRow([search === 'path' ? '寻路' : '寻矿', size, depth,
+          search === 'path' ? `${first ? first.length : 0} c` : '6 B', fixed(n, 1), fixed(m, 1), fixed(m / n, 2),
+          fixed(p, 1), fixed(p / n, 2), fixed(median(packageTimes), 2)])}  ${result}`);
+      }
+      placed.dispose();
+    }
+  }
+  return { wrong, missed };
+}
+
 async function main() {
   const o = parseOptions(process.argv.slice(2));
   const PF = o.pathfinding ? (await import('pathfinding')).default : null;
@@ -168,13 +308,16 @@ async function main() {
   const dir = mkdtempSync(join(tmpdir(), 'gridseek-bench-'));
   let wrong = 0;
   let missed = 0;
-  console.log(`node ${process.version}; ${o.reps} alternating rounds a map, PathFinding.js in the first ${o.pfReps}; ` +
-    `median wall-clock ms of whole calls; heap ${typeof globalThis.gc === 'function' ? '' : 'not '}collected after PathFinding.js calls`);
-  console.log('mod/nat = module / native (target <= 2); pkg/nat = package / native; ' +
-    'PF/pkg = PathFinding.js (clone and search) / package (target >= 20); find/pkg = its search alone / package\n');
-  console.log(row(columns.map(([name]) => name)));
+  console.log(`node ${process.version}; ${o.reps} alternating rounds a map`);
+  if (!o.shortOnly) {
+    console.log(`PathFinding.js in the first ${o.pfReps} rounds; median wall-clock ms of whole calls; heap ` +
+      `${typeof globalThis.gc === 'function' ? '' : 'not '}collected after PathFinding.js calls`);
+    console.log('mod/nat = module / native (target <= 2); pkg/nat = package / native; ' +
+      'PF/pkg = PathFinding.js (clone and search) / package (target >= 20); find/pkg = its search alone / package\n');
+    console.log(row(columns.map(([name]) => name)));
+  }
   try {
-    for (const size of o.sizes) {
+    for (const size of o.shortOnly ? [] : o.sizes) {
       for (const kind of o.maps) {
         for (const depth of o.depths) {
           const file = join(dir, `${kind}-${size}-${depth}.bmp`);
@@ -244,6 +387,9 @@ async function main() {
         }
       }
     }
+    const short = await shortRows(o, gs, raw, host, dir);
+    wrong += short.wrong;
+    missed += short.missed;
   } finally {
     host.close();
     rmSync(dir, { recursive: true, force: true });

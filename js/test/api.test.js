@@ -49,7 +49,7 @@ test('BMP bytes may come as any view of them or as an ArrayBuffer', () => {
 test('path results: the start twice for a goal equal to it, null when unreachable', () => {
   assert.deepEqual(gs.findPath(maze, [2, 20], [2, 20]), [[2, 20], [2, 20]]);
   assert.equal(gs.findPath(maze, [1, 1], [0, 0]), null, 'a wall as the goal');
-  assert.equal(gs.findPath(maze, [1, 1], [-1, 5]), null, 'a goal outside the map');
+  assert.throws(() => gs.findPath(maze, [1, 1], [-1, 5]), RangeError, 'a goal outside the map');
   const sealed = picture(['.#.', '##.', '...']);
   assert.equal(gs.findPath(sealed, [0, 0], [2, 2]), null);
   assert.deepEqual(gs.findPath(sealed, [2, 0], [0, 2]), [[2, 0], [2, 1], [1, 2], [0, 2]]);
@@ -67,18 +67,6 @@ test('ore results: every direction code with its side and black pixel; null when
     assert.deepEqual(result, { x: 2, y: 2, direction: d + 1, side: sides[d], ore: [2 + dx, 2 + dy] });
   });
   assert.equal(gs.findOre(picture(['###', '#.#', '###']), [1, 1]), null);
-});
-
-test('an empty map reads black everywhere; coordinates come back as signed 16-bit words', () => {
-  const empty = new Uint8Array(0);
-  assert.deepEqual(gs.findPath(empty, [3, 4], [3, 4]), [[3, 4], [3, 4]]);
-  assert.equal(gs.findPath(empty, [3, 4], [3, 5]), null);
-  assert.deepEqual(gs.findOre(empty, [3, 4]), { x: 3, y: 4, direction: 1, side: 'lower left', ore: [2, 5] });
-  assert.deepEqual(gs.findPath(empty, [70000, -70000], [70000, -70000]), [[4464, -4464], [4464, -4464]]);
-  assert.deepEqual(gs.findOre(empty, [40000, 2147483647]), {
-    x: -25536, y: -1, direction: 1, side: 'lower left', ore: [-25537, 0],
-  });
-  assert.deepEqual(gs.findOre(empty, [-2147483648, 0]), { x: 0, y: 0, direction: 1, side: 'lower left', ore: [-1, 1] });
 });
 
 test('results are copies: later calls leave them alone', () => {
@@ -139,11 +127,20 @@ test('random pictures search exactly as the 24-bit BMP they compose to', () => {
     }
     const image = { width, height, data };
     const bmp = toBmp(image);
+    // The same result, or the same error for a start outside the map.
+    const outcome = (search) => {
+      try {
+        return search();
+      } catch (error) {
+        return `${error.name}: ${error.message}`;
+      }
+    };
     for (let q = 0; q < 4; ++q) {
       const s = [random(width + 2) - 1, random(height + 2) - 1];
       const g = [random(width), random(height)];
-      assert.deepEqual(gs.findPath(image, s, g), gs.findPath(bmp, s, g), `round ${round}: path ${s} -> ${g}`);
-      assert.deepEqual(gs.findOre(image, s), gs.findOre(bmp, s), `round ${round}: ore from ${s}`);
+      assert.deepEqual(outcome(() => gs.findPath(image, s, g)), outcome(() => gs.findPath(bmp, s, g)),
+        `round ${round}: path ${s} -> ${g}`);
+      assert.deepEqual(outcome(() => gs.findOre(image, s)), outcome(() => gs.findOre(bmp, s)), `round ${round}: ore from ${s}`);
     }
   }
 });
@@ -181,7 +178,7 @@ test('bad input throws TypeError or RangeError, and the instance keeps working',
     assert.throws(() => gs.findPath(good, [1, 1], point), kind, `goal ${text}`);
     assert.throws(() => gs.findOre(good, point), kind, `ore start ${text}`);
   }
-  assert.deepEqual(gs.findPath(good, [2 ** 31 - 1, -(2 ** 31)], [2 ** 31 - 1, -(2 ** 31)]), [[-1, 0], [-1, 0]]);
+  assert.throws(() => gs.findPath(good, [2 ** 31 - 1, -(2 ** 31)], [2 ** 31 - 1, -(2 ** 31)]), RangeError);
   assert.deepEqual(gs.findPath(good, new Int32Array([0, 0]), [2, 1]), gs.findPath(good, [0, 0], [2, 1]));
   assert.deepEqual(gs.findPath(maze, [1, 1], [39, 29]), mazePath);
 });

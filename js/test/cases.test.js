@@ -1,5 +1,7 @@
 // The case files of tests/cases/ through the WebAssembly module: each case's
-// call on its map must give exactly its expected bytes. The cases are read by
+// call on its map must give exactly its expected bytes, or the package's
+// error where it refuses the call (a file the library does not read as a BMP,
+// a cell outside the map). The cases are read by
 // the same parser and BMP writer as the C++ tests (tests/native_results.cpp
 // --cases writes them out).
 import assert from 'node:assert/strict';
@@ -7,7 +9,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
 import { loadGridseek } from '../index.js';
-import { call, hex, nativeProgram, recordOf, runNative } from './native-stream.js';
+import { check, nativeProgram, runNative } from './native-stream.js';
 
 const { program, reason } = nativeProgram();
 const casesDir = new URL('../../tests/cases/', import.meta.url);
@@ -16,15 +18,18 @@ const caseCount = readdirSync(casesDir).filter((f) => f.endsWith('.case'))
   .reduce((a, b) => a + b, 0);
 const gs = await loadGridseek();
 
-test('every case of tests/cases/ gives its expected bytes', { skip: program ? false : reason }, async (t) => {
+test('every case of tests/cases/ gives its expected bytes or is refused', { skip: program ? false : reason }, async (t) => {
   const cases = runNative(program, ['--cases']);
   assert.equal(cases.length, caseCount, 'cases read, against the case lines of the files');
-  for (const { description, file, calls: [c] } of cases) {
+  const kinds = {};
+  for (const map of cases) {
+    const { description, file, calls: [c] } = map;
     await t.test(description, () => {
       const before = file.slice();
-      const actual = recordOf(c.kind, call(gs, file, c));
-      assert.equal(hex(actual), hex(c.expected), `${c.kind} search with ${c.args.join(', ')}`);
+      const failure = check(gs, map, c, kinds);
+      assert.equal(failure, null, `${c.kind} search with ${c.args.join(', ')}`);
       assert.deepEqual(file, before, 'the map was changed');
     });
   }
+  assert.ok(kinds.compared > cases.length / 2, `only ${kinds.compared} of ${cases.length} cases compared`);
 });

@@ -1,5 +1,5 @@
 // The WebAssembly module's surface and its one fatal condition: it exports
-// exactly the two searches, its memory and allocate/release; it imports only
+// exactly the two searches, its memory, allocate/release and map_report; it imports only
 // gridseek.out_of_memory; running out of memory throws the library's message
 // and the next call runs in a fresh instance.
 import assert from 'node:assert/strict';
@@ -11,10 +11,11 @@ import { loadGridseek } from '../index.js';
 const wasm = readFileSync(new URL('../gridseek.wasm', import.meta.url));
 const maze = readFileSync(new URL('../../examples/maps/maze.bmp', import.meta.url));
 
-test('the module exports the two searches, its memory, allocate and release, nothing else', () => {
+test('the module exports the two searches, its memory, allocate, release and map_report, nothing else', () => {
   const module = new WebAssembly.Module(wasm);
   const exports = WebAssembly.Module.exports(module).map(({ name, kind }) => `${kind} ${name}`).sort();
-  assert.deepEqual(exports, ['function allocate', 'function release', 'function 寻矿', 'function 寻路', 'memory memory']);
+  assert.deepEqual(exports, ['function allocate', 'function map_report', 'function release', 'function 寻矿', 'function 寻路',
+    'memory memory']);
 });
 
 test('the module imports only the out-of-memory report', () => {
@@ -55,4 +56,22 @@ test('out of memory throws the message naming the bytes, and the next call runs 
     });
     assert.deepEqual(gs.findPath(maze, [1, 1], [39, 29]), expected);
   }
+});
+
+test('out of memory in a placed map throws the message, and the map moves into a fresh instance', async () => {
+  const gs = await loadGridseek({ wasm });
+  const big = oversizedMap();
+  const placed = gs.placeMap(big);
+  const message = 'gridseek: out of memory: 4831838214 bytes requested';
+  for (const search of [() => placed.findPath([0, 0], [5, 0]), () => placed.findOre([0, 0]), () => placed.findPath([1, 0], [0, 0])]) {
+    assert.throws(search, (error) => {
+      assert.equal(error.constructor, Error);
+      assert.equal(error.message, message);
+      assert.ok(error.cause instanceof WebAssembly.RuntimeError, 'the instance trapped');
+      return true;
+    });
+    assert.deepEqual([placed.width, placed.height, placed.bitsPerPixel], [0x7fffffff, 1, 1]);
+  }
+  placed.dispose();
+  assert.deepEqual(gs.findPath(maze, [1, 1], [1, 1]), [[1, 1], [1, 1]]);
 });

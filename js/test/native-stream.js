@@ -1,9 +1,15 @@
-// Reads what tests/native_results.cpp writes: maps, calls of both exports and
-// the result bytes each call must give, and runs those calls through the
-// package, so that its results can be compared byte for byte.
+// Reads what tests/native_results.cpp writes: maps, what the library makes of
+// each, calls of both exports and the result bytes each call gives natively,
+// and runs those calls through the package, so that its results can be
+// compared byte for byte. The package refuses two kinds of call that the
+// library answers: on a file the library does not read as a BMP (a MapError
+// whose message is the library's report) and from or to a cell outside the
+// map (a RangeError).
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+
+import { MapError } from '../index.js';
 
 const defaultProgram = fileURLToPath(
   new URL('../../build/release/tests/gridseek_native_results', import.meta.url));
@@ -35,13 +41,14 @@ function parseStream(buffer) {
   while (at < bytes.length) {
     const description = new TextDecoder().decode(chunk());
     const file = chunk();
+    const report = new TextDecoder().decode(chunk());
     const calls = [];
     for (let n = u32(); n > 0; --n) {
       const kind = bytes[at++] === 1 ? 'path' : 'ore';
       const args = [i32(), i32(), i32(), i32()];
       calls.push({ kind, args, expected: chunk() });
     }
-    maps.push({ description, file, calls });
+    maps.push({ description, file, report, calls });
   }
   return maps;
 }
@@ -74,6 +81,63 @@ export function recordOf(kind, result) {
 export function call(gs, map, c) {
   const [a, b, g, h] = c.args;
   return c.kind === 'path' ? gs.findPath(map, [a, b], [g, h]) : gs.findOre(map, [a, b]);
+}
+
+// What the package must do with a call: throw a MapError for a file whose
+// report says it does not load, a RangeError for a cell outside the map,
+// else give the native result.
+function expectation(report, c) {
+  const ok = /^ok (-?\d+) (-?\d+) \d+(\n|$)/.exec(report);
+  if (ok === null) return { error: MapError, message: `gridseek: the map is not a BMP file the library reads: ${report}` };
+  const width = Math.max(0, Number(ok[1]));
+  const height = width === 0 ? 0 : Math.abs(Number(ok[2]));
+  const [a, b, g, h] = c.args;
+  const cells = c.kind === 'path' ? [[a, b], [g, h]] : [[a, b]];
+  if (!cells.every(([x, y]) => x >= 0 && y >= 0 && x < width && y < height)) return { error: RangeError };
+  return { expected: c.expected };
+}
+
+// The result of a search of a map that does not load: the start twice for a
+// goal equal to it, else nothing; the ore search's start with code 1.
+function unloadedResult(c) {
+  const [a, b, g, h] = c.args;
+  if (c.kind === 'ore') return recordOf('ore', { x: a, y: b, direction: 1, side: SIDES[0], ore: [a - 1, b + 1] });
+  return a === g && b === h ? recordOf('path', [[a, b], [a, b]]) : new Uint8Array(0);
+}
+
+// Runs one call through the package: null when it did what the native
+// result and the map's report call for, else what went wrong. `kind` counts
+// the outcomes: compared, found (compared and not empty), refused.
+export function check(gs, map, c, kinds) {
+  const want = expectation(map.report, c);
+  let result;
+  try {
+    result = call(gs, map.file, c);
+  } catch (error) {
+    if (want.error === undefined || !(error instanceof want.error) || error.constructor !== want.error) {
+      return `threw ${error.name}: ${error.message}`;
+    }
+    if (want.message !== undefined && error.message !== want.message) return `threw "${error.message}", not "${want.message}"`;
+    if (want.error === MapError && !sameBytes(c.expected, unloadedResult(c))) {
+      return `MapError, but the native result is not that of an unloaded map: ${hex(c.expected, 256)}`;
+    }
+    kinds.refused = (kinds.refused ?? 0) + 1;
+    return null;
+  }
+  if (want.error !== undefined) return `gave ${JSON.stringify(result)?.slice(0, 200)} instead of a ${want.error.name}`;
+  const actual = recordOf(c.kind, result);
+  if (!sameBytes(actual, want.expected)) return `native ${hex(want.expected, 256)}\n  wasm:   ${hex(actual, 256)}`;
+  if (c.kind === 'path' && result !== null) {
+    // Exact coordinates: from the start to the goal, a neighbour at each step.
+    const [a, b, g, h] = c.args;
+    const steps = result.every(([x, y], i) => i === 0 || (Math.abs(x - result[i - 1][0]) <= 1 && Math.abs(y - result[i - 1][1]) <= 1));
+    if (result[0][0] !== a || result[0][1] !== b || result.at(-1)[0] !== g || result.at(-1)[1] !== h || !steps) {
+      return `path coordinates not exact: ${JSON.stringify(result.slice(0, 4))} ... ${JSON.stringify(result.slice(-2))}`;
+    }
+  }
+  kinds.compared = (kinds.compared ?? 0) + 1;
+  if (result !== null) kinds.found = (kinds.found ?? 0) + 1;
+  return null;
 }
 
 export function hex(bytes, limit = 4096) {

@@ -19,6 +19,9 @@ ByteSequence OreRecord(std::int32_t x, std::int32_t y, unsigned code) {
   return record;
 }
 
+// The mark of a queued cell: neither white nor black.
+constexpr Cell kFlooded = MarkCell(0);
+
 // Breadth-first flood. A white cell is marked when it is queued and never
 // queued again; its mark then reads as what the map's paint colour became,
 // which matters only when that is black: the cell is then found as ore the
@@ -33,24 +36,28 @@ ByteSequence Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, b
   // Both tests on one neighbour: a white cell is marked and queued, then the
   // cell is ore when it reads black (a fresh mark does when marks read black).
   const auto readsBlackAfterQueueing = [&](std::size_t n) {
-    if (cells[n] == Cell::white) {
-      cells[n] = Cell::wall;
+    const Cell c = cells[n];
+    if (IsWhite(c)) {
+      if (c == Cell::whiteAtTileEdge) grid.PrepareNeighbourhood(n);
+      cells[n] = kFlooded;
       frontier.Push(static_cast<Index>(n));
       return marksReadBlack;
     }
-    return cells[n] == Cell::black;
+    return c == Cell::black;
   };
 
   // The start may lie anywhere (outside the box every position reads black);
   // it is neither examined nor marked before its expansion, so a neighbour
   // may queue or find it later like any cell.
   for (unsigned d = 0; d < 8; ++d) {
-    const auto n = grid.NeighbourIndex(startX, startY, d);
+    const auto n = grid.ClassifiedNeighbour(startX, startY, d);
     if (!n || readsBlackAfterQueueing(*n)) return OreRecord(startX, startY, d + 1);
   }
 
   while (!frontier.empty()) {
     const std::size_t expanded = frontier.Pop();
+    // Unrolled, so the eight steps become constant offsets.
+    #pragma GCC unroll 8
     for (unsigned d = 0; d < 8; ++d) {
       if (readsBlackAfterQueueing(expanded + NeighbourStep(stride, d))) return OreRecord(grid.XOf(expanded), grid.YOf(expanded), d + 1);
     }

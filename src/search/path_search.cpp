@@ -65,7 +65,10 @@ ByteSequence Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, s
   Cell* const cells = grid.cells();
   const std::size_t stride = grid.stride();
 
-  if (const auto start = grid.IndexOf(startX, startY)) cells[*start] = kStartCell;
+  if (const auto start = grid.IndexOf(startX, startY)) {
+    grid.Classify(*start);
+    cells[*start] = kStartCell;
+  }
 
   // Queues for the scores s, s + 1 and s + 2.
   RingQueue<Index> now;
@@ -78,7 +81,9 @@ ByteSequence Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, s
   // until the goal would be taken.
   const auto generateIsGoal = [&](std::size_t n, unsigned d, RingQueue<Index>& sideQueue,
                                   RingQueue<Index>& diagonalQueue) {
-    if (cells[n] != Cell::white) return false;
+    const Cell c = cells[n];
+    if (!IsWhite(c)) return false;
+    if (c == Cell::whiteAtTileEdge) grid.PrepareNeighbourhood(n);
     cells[n] = MarkCell(d);
     if (n == goal) return true;
     (kStepLength[d] == 1 ? sideQueue : diagonalQueue).Push(static_cast<Index>(n));
@@ -86,6 +91,8 @@ ByteSequence Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, s
   };
 
   const auto expandFindsGoal = [&](std::size_t cell, RingQueue<Index>& sideQueue, RingQueue<Index>& diagonalQueue) {
+    // Unrolled, so the eight steps become constant offsets.
+    #pragma GCC unroll 8
     for (unsigned d = 0; d < 8; ++d) {
       if (generateIsGoal(cell + NeighbourStep(stride, d), d, sideQueue, diagonalQueue)) return true;
     }
@@ -95,7 +102,7 @@ ByteSequence Flood(SearchGrid& grid, std::int32_t startX, std::int32_t startY, s
   // The start (cost 0) may lie anywhere, so its neighbours are found by
   // coordinates. Its children have the scores 2 and 3.
   for (unsigned d = 0; d < 8; ++d) {
-    const auto n = grid.NeighbourIndex(startX, startY, d);
+    const auto n = grid.ClassifiedNeighbour(startX, startY, d);
     if (n && generateIsGoal(*n, d, now, next)) return WalkBack(grid, cells, goal, 1, startX, startY);
   }
 
@@ -126,7 +133,9 @@ ByteSequence FindPath(SearchGrid& grid, std::int32_t startX, std::int32_t startY
   if (startX == goalX && startY == goalY) return StartTwice(startX, startY);
   // Only white cells are ever generated, so any other goal is never reached.
   const auto goal = grid.IndexOf(goalX, goalY);
-  if (!goal || grid.cells()[*goal] != Cell::white) return {};
+  if (!goal) return {};
+  grid.Classify(*goal);
+  if (!IsWhite(grid.cells()[*goal])) return {};
   if (grid.cellCount() <= UINT32_MAX) return Flood<std::uint32_t>(grid, startX, startY, *goal);
   return Flood<std::size_t>(grid, startX, startY, *goal);
 }

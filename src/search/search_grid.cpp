@@ -1,6 +1,6 @@
 #include "search/search_grid.h"
 
-#include <array>
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -9,11 +9,11 @@
 namespace gridseek {
 namespace {
 
+constexpr int kBlackByte = static_cast<int>(Cell::black);
+
 Cell ClassOf(Colour colour) {
   return colour == kWhite ? Cell::white : colour == kBlack ? Cell::black : Cell::wall;
 }
-
-constexpr int kBlackByte = static_cast<int>(Cell::black);
 
 // The first three bytes of a 4-byte word as loaded from memory: blue, green,
 // red of a 24- or 32-bit pixel.
@@ -25,96 +25,205 @@ std::uint32_t LoadWord(const std::uint8_t* at) noexcept {
   return word;
 }
 
-// Branch-free: white is 1, black 2 and wall 0, so the two tests add up to the
-// class, and a map of mixed pixels costs no mispredicted branches.
+// Branch-free, so a map of mixed pixels costs no mispredicted branches:
+// wall 2, less 2 for white, plus 1 for black.
 Cell ClassOfPixelBytes(std::uint32_t bytes) noexcept {
-  static_assert(static_cast<int>(Cell::white) == 1 && static_cast<int>(Cell::black) == 2 &&
-                static_cast<int>(Cell::wall) == 0);
-  return static_cast<Cell>(static_cast<unsigned>(bytes == kPixelBytes) | static_cast<unsigned>(bytes == 0) << 1);
+  static_assert(static_cast<int>(Cell::white) == 0 && static_cast<int>(Cell::wall) == 2 &&
+                static_cast<int>(Cell::black) == 3);
+  const unsigned white = bytes == kPixelBytes;
+  const unsigned black = bytes == 0;
+  return static_cast<Cell>(2 - 2 * white + black);
 }
 
-// 24 and 32 bits: one 4-byte load a pixel. At 24 bits the load of pixel x
-// also reads the first byte of pixel x + 1, which is addressable too, so only
-// the last pixel of a row is read byte by byte.
+// Pixels [begin, end) of a stored row of `rowPixels` addressable pixels, at
+// 24 or 32 bits: one 4-byte load a pixel. At 24 bits the load of pixel x also
+// reads the first byte of pixel x + 1, so the row's last addressable pixel is
+// read byte by byte.
 template <std::size_t kBytesPerPixel>
-void ClassifyTrueColourRow(const std::uint8_t* row, std::size_t n, Cell* out) noexcept {
-  const std::size_t wordLoads = kBytesPerPixel == 4 || n == 0 ? n : n - 1;
-  std::size_t x = 0;
+void ClassifyTrueColour(const std::uint8_t* row, std::size_t begin, std::size_t end, std::size_t rowPixels,
+                        Cell* out) noexcept {
+  const std::size_t wordLoads = kBytesPerPixel == 4 ? end : std::min(end, rowPixels - 1);
+  std::size_t x = begin;
   for (; x < wordLoads; ++x) out[x] = ClassOfPixelBytes(LoadWord(row + kBytesPerPixel * x) & kPixelBytes);
-  for (; x < n; ++x) {
+  for (; x < end; ++x) {
     const std::uint8_t* px = row + kBytesPerPixel * x;
     const std::uint8_t bytes[4] = {px[0], px[1], px[2], 0};
     out[x] = ClassOfPixelBytes(LoadWord(bytes) & kPixelBytes);
   }
 }
 
-// What each palette index of a 1-, 4- or 8-bit map reads as, found once per
-// map rather than once per row.
-using IndexClasses = std::array<Cell, 256>;
-
-IndexClasses ClassesOfIndices(const BmpView& map) noexcept {
-  IndexClasses classes{};
-  if (map.BitsPerPixel() <= 8) {
-    for (std::uint32_t i = 0; i < (1u << map.BitsPerPixel()); ++i) classes[i] = ClassOf(map.ColourOfIndex(i));
+// Pixels [begin, end) of a stored row; out[x] receives pixel x.
+void ClassifyPixels(std::uint32_t bitsPerPixel, const Cell* classOfIndex, const std::uint8_t* row, std::size_t begin,
+                    std::size_t end, std::size_t rowPixels, Cell* out) noexcept {
+  switch (bitsPerPixel) {
+    case 8:
+      for (std::size_t x = begin; x < end; ++x) out[x] = classOfIndex[row[x]];
+      break;
+    case 4:
+      for (std::size_t x = begin; x < end; ++x) out[x] = classOfIndex[(x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 15];
+      break;
+    case 1:
+      for (std::size_t x = begin; x < end; ++x) out[x] = classOfIndex[row[x / 8] >> (7 - (x & 7)) & 1];
+      break;
+    case 16:
+      // Channels read as multiples of 8, so no 16-bit pixel is ever white.
+      for (std::size_t x = begin; x < end; ++x) {
+        const std::uint32_t word = std::uint32_t{row[2 * x]} | (std::uint32_t{row[2 * x + 1]} & 0x7Fu) << 8;
+        out[x] = word == 0 ? Cell::black : Cell::wall;
+      }
+      break;
+    case 24: ClassifyTrueColour<3>(row, begin, end, rowPixels, out); break;
+    case 32: ClassifyTrueColour<4>(row, begin, end, rowPixels, out); break;
+    default: break;
   }
-  return classes;
 }
 
 }  // namespace
 
-SearchGrid::SearchGrid(const BmpView* map) noexcept {
+SearchGrid::SearchGrid(const BmpView* map) noexcept : map_(map) {
   if (map != nullptr) {
     const PixelGeometry& geometry = map->geometry;
     boxHeight_ = geometry.AddressableRows();
     boxWidth_ = geometry.AddressablePixelsInRow(0);
     if (boxWidth_ == 0) boxHeight_ = 0;
     top_ = std::int64_t{geometry.height()} - static_cast<std::int64_t>(boxHeight_);
+    if (map->BitsPerPixel() <= 8) {
+      for (std::uint32_t i = 0; i < (1u << map->BitsPerPixel()); ++i) classOfIndex_[i] = ClassOf(map->ColourOfIndex(i));
+    }
   }
   const auto count = CheckedMul(boxWidth_ + 2, boxHeight_ + 2);
   if (!count || *count > SIZE_MAX) OutOfStorage(count ? *count : UINT64_MAX);
   stride_ = static_cast<std::size_t>(boxWidth_ + 2);
-  cells_ = ByteSequence::Allocate(static_cast<std::size_t>(*count));
+  rows_ = static_cast<std::size_t>(boxHeight_ + 2);
+  cells_ = ByteSequence::AllocateSparse(static_cast<std::size_t>(*count));
 
-  // Each byte is written once: the frame and the unaddressable tail of a
-  // short last row read black, the rest is classified.
-  Cell* const grid = cells();
-  const auto boxWidth = static_cast<std::size_t>(boxWidth_);
-  std::memset(grid, kBlackByte, stride_);
-  std::memset(grid + (static_cast<std::size_t>(boxHeight_) + 1) * stride_, kBlackByte, stride_);
-  const IndexClasses classOfIndex = map != nullptr ? ClassesOfIndices(*map) : IndexClasses{};
-  for (std::uint64_t storedRow = 0; storedRow < boxHeight_; ++storedRow) {
-    const PixelGeometry& geometry = map->geometry;
-    const std::uint8_t* row = map->pixels + storedRow * geometry.rowSize();
-    Cell* out = grid + static_cast<std::size_t>(boxHeight_ - storedRow) * stride_;
-    const auto pixels = static_cast<std::size_t>(geometry.AddressablePixelsInRow(storedRow));
-    out[0] = Cell::black;
-    ClassifyRow(map->BitsPerPixel(), classOfIndex.data(), row, pixels, out + 1);
-    std::memset(out + 1 + pixels, kBlackByte, boxWidth - pixels + 1);
-  }
+  tilesAcross_ = ((stride_ - 1) >> kTileWidthShift) + 1;
+  tilesDown_ = ((rows_ - 1) >> kTileHeightShift) + 1;
+  const std::size_t tileBytes = (tilesAcross_ * tilesDown_ + 7) / 8;  // far below the cell count
+  classified_ = ByteSequence::Allocate(tileBytes);
+  std::memset(classified_.data(), 0, tileBytes);
+  tilesBeforeWholeMap_ = tilesAcross_ * tilesDown_ / kWholeMapShare;
+  if (tilesBeforeWholeMap_ < 2) tilesBeforeWholeMap_ = 2;
 }
 
-void SearchGrid::ClassifyRow(std::uint32_t bitsPerPixel, const Cell* classOfIndex, const std::uint8_t* row,
-                             std::size_t n, Cell* out) noexcept {
-  switch (bitsPerPixel) {
-    case 8:
-      for (std::size_t x = 0; x < n; ++x) out[x] = classOfIndex[row[x]];
-      break;
-    case 4:
-      for (std::size_t x = 0; x < n; ++x) out[x] = classOfIndex[(x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 15];
-      break;
-    case 1:
-      for (std::size_t x = 0; x < n; ++x) out[x] = classOfIndex[row[x / 8] >> (7 - (x & 7)) & 1];
-      break;
-    case 16:
-      // Channels read as multiples of 8, so no 16-bit pixel is ever white.
-      for (std::size_t x = 0; x < n; ++x) {
-        const std::uint32_t word = std::uint32_t{row[2 * x]} | (std::uint32_t{row[2 * x + 1]} & 0x7Fu) << 8;
-        out[x] = word == 0 ? Cell::black : Cell::wall;
+void SearchGrid::ClassifyNewTile(std::size_t tileX, std::size_t tileY) noexcept {
+  const std::size_t tile = tileY * tilesAcross_ + tileX;
+  classified_.data()[tile / 8] = static_cast<std::uint8_t>(classified_.data()[tile / 8] | 1u << (tile % 8));
+
+  const std::size_t firstColumn = tileX << kTileWidthShift;
+  const std::size_t endColumn = std::min(stride_, firstColumn + (std::size_t{1} << kTileWidthShift));
+  const std::size_t firstRow = tileY << kTileHeightShift;
+  const std::size_t endRow = std::min(rows_, firstRow + (std::size_t{1} << kTileHeightShift));
+  Cell* const grid = cells();
+  for (std::size_t row = firstRow; row < endRow; ++row) {
+    if (row == 0 || row == rows_ - 1) {
+      std::memset(grid + row * stride_ + firstColumn, kBlackByte, endColumn - firstColumn);
+    } else {
+      ClassifyRowSpan(row, firstColumn, endColumn);
+    }
+  }
+
+  // White cells on the tile's edge may have neighbours in tiles not yet
+  // classified; generating one of them prepares the neighbourhood first.
+  const auto markEdge = [](Cell& c) {
+    if (c == Cell::white) c = Cell::whiteAtTileEdge;
+  };
+  for (std::size_t column = firstColumn; column < endColumn; ++column) {
+    markEdge(grid[firstRow * stride_ + column]);
+    markEdge(grid[(endRow - 1) * stride_ + column]);
+  }
+  for (std::size_t row = firstRow + 1; row + 1 < endRow; ++row) {
+    markEdge(grid[row * stride_ + firstColumn]);
+    markEdge(grid[row * stride_ + endColumn - 1]);
+  }
+  if (++tilesClassified_ == tilesBeforeWholeMap_) ClassifyRemainingTiles();
+}
+
+void SearchGrid::ClassifyRemainingTiles() noexcept {
+  // Untouched parts of the grid get huge pages before this pass touches them.
+  cells_.AdviseHugePages();
+  const std::size_t tileWidth = std::size_t{1} << kTileWidthShift;
+  Cell* const grid = cells();
+  for (std::size_t row = 0; row < rows_; ++row) {
+    const std::size_t rowTiles = (row >> kTileHeightShift) * tilesAcross_;
+    for (std::size_t tileX = 0; tileX < tilesAcross_; ++tileX) {
+      const std::size_t tile = rowTiles + tileX;
+      if (IsClassified(tile)) continue;
+      // Runs of unclassified tiles along the row are classified together.
+      std::size_t endTile = tileX + 1;
+      while (endTile < tilesAcross_ && !IsClassified(rowTiles + endTile)) ++endTile;
+      const std::size_t begin = tileX * tileWidth;
+      const std::size_t end = std::min(stride_, endTile * tileWidth);
+      if (row == 0 || row == rows_ - 1) {
+        std::memset(grid + row * stride_ + begin, kBlackByte, end - begin);
+      } else {
+        ClassifyRowSpan(row, begin, end);
       }
-      break;
-    case 24: ClassifyTrueColourRow<3>(row, n, out); break;
-    case 32: ClassifyTrueColourRow<4>(row, n, out); break;
-    default: break;
+      tileX = endTile - 1;
+    }
+  }
+  // Every tile is classified now, so no white cell needs an edge mark; the
+  // marks already made are cleared by the first generation that meets them.
+  std::memset(classified_.data(), 0xFF, classified_.size());
+  tilesClassified_ = tilesAcross_ * tilesDown_;
+}
+
+void SearchGrid::ClassifyRowSpan(std::size_t row, std::size_t begin, std::size_t end) noexcept {
+  Cell* const out = cells() + row * stride_;
+  std::size_t column = begin;
+  if (column == 0) out[column++] = Cell::black;
+  // Grid column c holds pixel c - 1 of the stored row.
+  const std::uint64_t storedRow = boxHeight_ - row;
+  const PixelGeometry& geometry = map_->geometry;
+  const auto rowPixels = static_cast<std::size_t>(geometry.AddressablePixelsInRow(storedRow));
+  const std::size_t pixelEnd = std::min(end - 1, rowPixels);
+  if (column - 1 < pixelEnd) {
+    ClassifyPixels(map_->BitsPerPixel(), classOfIndex_, map_->pixels + storedRow * geometry.rowSize(), column - 1,
+                   pixelEnd, rowPixels, out + 1);
+    column = pixelEnd + 1;
+  }
+  // The right frame, and the unaddressable tail of a short last row.
+  if (column < end) std::memset(out + column, kBlackByte, end - column);
+}
+
+void SearchGrid::PrepareNeighbourhood(std::size_t index) noexcept {
+  const std::size_t row = index / stride_;
+  const std::size_t column = index - row * stride_;
+  const std::size_t tileX = column >> kTileWidthShift;
+  const std::size_t tileY = row >> kTileHeightShift;
+  const std::size_t lastX = (std::size_t{1} << kTileWidthShift) - 1;
+  const std::size_t lastY = (std::size_t{1} << kTileHeightShift) - 1;
+
+  // Only the tiles this cell touches: a search that stays in a small area
+  // classifies no ring of tiles around it.
+  const std::size_t fromX = (column & lastX) == 0 && tileX > 0 ? tileX - 1 : tileX;
+  const std::size_t toX = (column & lastX) == lastX && tileX + 1 < tilesAcross_ ? tileX + 1 : tileX;
+  const std::size_t fromY = (row & lastY) == 0 && tileY > 0 ? tileY - 1 : tileY;
+  const std::size_t toY = (row & lastY) == lastY && tileY + 1 < tilesDown_ ? tileY + 1 : tileY;
+  for (std::size_t y = fromY; y <= toY; ++y)
+    for (std::size_t x = fromX; x <= toX; ++x) ClassifyTile(x, y);
+
+  // Once every tile around this one is classified, none of its edge cells
+  // needs preparing any more: they become plain white.
+  for (std::size_t y = tileY == 0 ? 0 : tileY - 1; y <= tileY + 1 && y < tilesDown_; ++y)
+    for (std::size_t x = tileX == 0 ? 0 : tileX - 1; x <= tileX + 1 && x < tilesAcross_; ++x)
+      if (!IsClassified(x, y)) return;
+
+  const std::size_t firstColumn = tileX << kTileWidthShift;
+  const std::size_t endColumn = std::min(stride_, firstColumn + lastX + 1);
+  const std::size_t firstRow = tileY << kTileHeightShift;
+  const std::size_t endRow = std::min(rows_, firstRow + lastY + 1);
+  Cell* const grid = cells();
+  const auto clearEdge = [](Cell& c) {
+    if (c == Cell::whiteAtTileEdge) c = Cell::white;
+  };
+  for (std::size_t x = firstColumn; x < endColumn; ++x) {
+    clearEdge(grid[firstRow * stride_ + x]);
+    clearEdge(grid[(endRow - 1) * stride_ + x]);
+  }
+  for (std::size_t r = firstRow + 1; r + 1 < endRow; ++r) {
+    clearEdge(grid[r * stride_ + firstColumn]);
+    clearEdge(grid[r * stride_ + endColumn - 1]);
   }
 }
 

@@ -9,23 +9,36 @@
 
 namespace gridseek {
 
-// What each cell of a map reads as, one byte a cell, precomputed so that the
-// searches probe memory instead of decoding pixels.
+// What each cell of a map reads as, one byte a cell, so that the searches
+// probe memory instead of decoding pixels.
 //
 // The grid covers the box of addressable pixels (every other position reads
 // 0: outside the picture, beyond a short pixel area, or in a map that did not
 // load) plus a one-cell frame that reads black, so a probe of any neighbour of
 // a box cell needs no bounds test. Grid rows run top to bottom like y.
 //
+// Cells are classified lazily, a tile at a time, so that a search pays for
+// the part of the map it reaches, not for the map: the grid's storage is
+// allocated but not written, and untouched tiles never commit memory. The
+// rule that keeps the probes free of checks: a cell that is queued has all
+// eight neighbours classified. A white cell inside a tile has its neighbours
+// in that tile; a white cell on a tile's edge reads `whiteAtTileEdge`, which
+// the probes take for white, and generating it classifies the tiles around
+// its tile first (PrepareNeighbourhood), once per tile.
+//
 // Cells are an enum rather than plain bytes so that a store to a cell cannot
 // alias the searches' other state: the compiler keeps queue pointers and
 // counters in registers across the probes.
 enum class Cell : std::uint8_t {
-  wall = 0,       // neither white nor black
-  white = 1,      // exactly 0xFFFFFF
-  black = 2,      // exactly 0, and every position that is not addressable
-  firstMark = 3,  // values from here on are the searches' own marks
+  white = 0,            // exactly 0xFFFFFF
+  whiteAtTileEdge = 1,  // white, on the edge of a tile whose surroundings may be unclassified
+  wall = 2,             // neither white nor black
+  black = 3,            // exactly 0, and every position that is not addressable
+  firstMark = 4,        // values from here on are the searches' own marks
 };
+
+// White in either form: the one test a probe makes before it generates.
+constexpr bool IsWhite(Cell c) { return static_cast<std::uint8_t>(c) <= static_cast<std::uint8_t>(Cell::whiteAtTileEdge); }
 
 constexpr Cell MarkCell(unsigned n) { return static_cast<Cell>(static_cast<unsigned>(Cell::firstMark) + n); }
 constexpr unsigned MarkOf(Cell c) { return static_cast<unsigned>(c) - static_cast<unsigned>(Cell::firstMark); }
@@ -44,13 +57,14 @@ constexpr std::size_t NeighbourStep(std::size_t stride, unsigned d) noexcept {
   return static_cast<std::size_t>(kNeighbourDy[d]) * stride + static_cast<std::size_t>(kNeighbourDx[d]);
 }
 
-
 class SearchGrid {
  public:
-  // Classifies the map's pixels where they lie; `map` is null for a map that
-  // does not load, whose every position reads 0.
+  // The grid of the map's pixels, read where they lie (the view must outlive
+  // the grid); `map` is null for a map that does not load, whose every
+  // position reads 0. Nothing is classified yet.
   explicit SearchGrid(const BmpView* map) noexcept;
 
+  // The cells: only those of classified tiles may be read or written.
   Cell* cells() noexcept { return reinterpret_cast<Cell*>(cells_.data()); }
   std::size_t stride() const noexcept { return stride_; }
   std::size_t cellCount() const noexcept { return cells_.size(); }
@@ -71,22 +85,67 @@ class SearchGrid {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(index / stride_) - 1 + top_);
   }
 
-  // Grid index of neighbour d of (x, y), a cell that may lie anywhere.
-  std::optional<std::size_t> NeighbourIndex(std::int32_t x, std::int32_t y, unsigned d) const noexcept {
-    return IndexOf(std::int64_t{x} + kNeighbourDx[d], std::int64_t{y} + kNeighbourDy[d]);
+  // Grid index of neighbour d of (x, y), a cell that may lie anywhere, with
+  // its tile classified; nullopt outside the box.
+  std::optional<std::size_t> ClassifiedNeighbour(std::int32_t x, std::int32_t y, unsigned d) noexcept {
+    const auto n = IndexOf(std::int64_t{x} + kNeighbourDx[d], std::int64_t{y} + kNeighbourDy[d]);
+    if (n) Classify(*n);
+    return n;
   }
 
- private:
-  // One stored row of `pixels` addressable pixels; `classOfIndex` holds what
-  // each palette index reads as (1, 4 and 8 bits only).
-  static void ClassifyRow(std::uint32_t bitsPerPixel, const Cell* classOfIndex, const std::uint8_t* row,
-                          std::size_t pixels, Cell* out) noexcept;
+  // Classifies the tile that holds cell `index`, unless it is already.
+  void Classify(std::size_t index) noexcept {
+    const std::size_t row = index / stride_;
+    const std::size_t column = index - row * stride_;
+    ClassifyTile(column >> kTileWidthShift, row >> kTileHeightShift);
+  }
 
+  // Called when a cell reading whiteAtTileEdge is generated: classifies the
+  // tiles that hold its neighbours, and once all tiles around its tile are
+  // classified, turns that tile's edge cells into plain white, so none of
+  // them comes this way again.
+  [[gnu::noinline]] void PrepareNeighbourhood(std::size_t index) noexcept;
+
+ private:
+  // Tiles are 64 cells wide (a cache line of a row) and 8 rows tall: each
+  // row of a tile lies in its own page of a wide map, so short tiles keep
+  // the pages a small search touches few.
+  static constexpr unsigned kTileWidthShift = 6;
+  static constexpr unsigned kTileHeightShift = 3;
+
+  bool IsClassified(std::size_t tile) const noexcept { return (classified_.data()[tile / 8] >> (tile % 8) & 1) != 0; }
+  bool IsClassified(std::size_t tileX, std::size_t tileY) const noexcept {
+    return IsClassified(tileY * tilesAcross_ + tileX);
+  }
+  void ClassifyTile(std::size_t tileX, std::size_t tileY) noexcept {
+    if (!IsClassified(tileX, tileY)) ClassifyNewTile(tileX, tileY);
+  }
+  [[gnu::noinline]] void ClassifyNewTile(std::size_t tileX, std::size_t tileY) noexcept;
+
+  // Columns [begin, end) of grid row `row`, which lies in the box.
+  void ClassifyRowSpan(std::size_t row, std::size_t begin, std::size_t end) noexcept;
+
+  // A search that has classified an eighth of the map's tiles is taken to be
+  // one that floods most of it: the rest is classified in one pass in storage
+  // order, which streams through the map at a fraction of the cost per cell
+  // of tiles met one by one, and bounds what is classified ahead of the
+  // search to seven times what the search has reached.
+  static constexpr std::size_t kWholeMapShare = 8;
+  void ClassifyRemainingTiles() noexcept;
+
+  const BmpView* map_ = nullptr;
+  std::size_t tilesClassified_ = 0;
+  std::size_t tilesBeforeWholeMap_ = 0;
   ByteSequence cells_;
+  ByteSequence classified_;  // one bit per tile
   std::size_t stride_ = 2;
+  std::size_t rows_ = 2;
+  std::size_t tilesAcross_ = 1;
+  std::size_t tilesDown_ = 1;
   std::uint64_t boxWidth_ = 0;
   std::uint64_t boxHeight_ = 0;
   std::int64_t top_ = 0;  // y of the box's first row
+  Cell classOfIndex_[256] = {};  // what each palette index reads as (1, 4 and 8 bits)
 };
 
 }  // namespace gridseek

@@ -230,14 +230,10 @@ void Damage(Rng& rng, Bytes& file, bool core, std::string& description) {
 
 }  // namespace
 
-RandomMap SmallMap(Rng& rng) {
+namespace {
+
+RandomMap MapOfSize(Rng& rng, std::uint16_t bits, bool core, std::int32_t w, std::int32_t h) {
   RandomMap map;
-  static constexpr std::uint16_t kDepths[] = {1, 4, 8, 16, 24, 32};
-  const std::uint16_t bits = kDepths[rng.Below(6)];
-  const bool core = rng.Percent(20);
-  const std::int32_t most = rng.Percent(10) ? 32 : 14;
-  const std::int32_t w = rng.Percent(4) ? 0 : rng.Between(1, most);
-  const std::int32_t h = rng.Percent(4) ? 0 : rng.Between(1, most);
   map.width = w;
   map.height = h;
   map.description = std::to_string(w) + "x" + std::to_string(h) + ", " + std::to_string(bits) + " bits, " +
@@ -290,6 +286,35 @@ RandomMap SmallMap(Rng& rng) {
     map.description += ", padded";
   }
   Damage(rng, map.file, core, map.description);
+  return map;
+}
+
+constexpr std::uint16_t kDepths[] = {1, 4, 8, 16, 24, 32};
+
+}  // namespace
+
+RandomMap SmallMap(Rng& rng) {
+  const std::uint16_t bits = kDepths[rng.Below(6)];
+  const bool core = rng.Percent(20);
+  const std::int32_t most = rng.Percent(10) ? 32 : 14;
+  const std::int32_t w = rng.Percent(4) ? 0 : rng.Between(1, most);
+  const std::int32_t h = rng.Percent(4) ? 0 : rng.Between(1, most);
+  return MapOfSize(rng, bits, core, w, h);
+}
+
+RandomMap TiledMap(Rng& rng) {
+  // 16-bit maps have no white cell, so they would flood nothing.
+  static constexpr std::uint16_t kFloodableDepths[] = {1, 4, 8, 24, 32};
+  const std::uint16_t bits = kFloodableDepths[rng.Below(5)];
+  const bool core = rng.Percent(20);
+  RandomMap map = MapOfSize(rng, bits, core, rng.Between(1, 200), rng.Between(1, 60));
+  if (rng.Percent(10) && map.file.size() > 200) {
+    // A pixel area that ends rows before the picture does.
+    const std::size_t cut = 1 + rng.Below(static_cast<std::uint32_t>(map.file.size() / 2));
+    map.file.resize(map.file.size() - cut);
+    testbmp::PutU32(map.file, testbmp::field::bfSize, 0);
+    map.description += ", cut " + std::to_string(cut) + " more bytes";
+  }
   return map;
 }
 

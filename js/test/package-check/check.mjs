@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-import { loadGridseek } from 'gridseek';
+import { loadGridseek, MapError } from 'gridseek';
 
 const gs = await loadGridseek();
 const maze = readFileSync(process.argv[2]);
@@ -16,4 +16,8 @@ data.set([0, 0, 0, 255], 4 * 5); // black at (2, 1)
 assert.deepEqual(gs.findOre({ width: 3, height: 3, data }, [1, 1]), {
   x: 1, y: 1, direction: 4, side: 'right', ore: [2, 1],
 });
+const placed = gs.placeMap(maze);
+assert.deepEqual(placed.findPath([1, 1], [39, 29]), path);
+placed.dispose();
+assert.throws(() => gs.findPath(new TextEncoder().encode('hello'), [1, 1], [2, 2]), MapError);
 console.log('package check: ok');

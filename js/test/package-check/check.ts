@@ -1,6 +1,6 @@
 // Compiled with tsc --strict against the installed package's declarations
 // (scripts/suites/wasm.sh): the documented calls type-check, misuse does not.
-import { loadGridseek, type Gridseek, type OreResult, type Point, type Side } from 'gridseek';
+import { loadGridseek, MapError, type Gridseek, type OreResult, type PlacedMap, type Point, type Side, type Trace } from 'gridseek';
 
 export async function use(bmp: Uint8Array): Promise<number> {
   const gs: Gridseek = await loadGridseek({ wasm: new URL('https://example.org/gridseek.wasm') });
@@ -16,5 +16,23 @@ export async function use(bmp: Uint8Array): Promise<number> {
   gs.findOre('map.bmp', [0, 0]);
   // @ts-expect-error the options are an object
   await loadGridseek('gridseek.wasm');
-  return (path?.length ?? 0) + (side ? code ?? 0 : 0);
+  const placed: PlacedMap = gs.placeMap(bmp);
+  const width: number = placed.width + placed.height + placed.bitsPerPixel;
+  const notes: readonly string[] = placed.notes;
+  placed.setPixels(new Int32Array([0, 0, 1, 1]), [0, 0, 0]);
+  placed.setPixels([0, 0], [255, 255, 255]);
+  const [r, g, b]: [number, number, number] = placed.getPixel(0, 0);
+  const again: Array<[x: number, y: number]> | null = placed.findPath([0, 0], [1, 1]);
+  const trace: Trace<OreResult | null> = placed.traceOre([0, 0], 1000);
+  const expanded: Int32Array = trace.expanded;
+  placed.dispose();
+  // @ts-expect-error placed maps are searched without a map argument
+  placed.findOre(bmp, [0, 0]);
+  try {
+    gs.findPath(new Uint8Array(0), [0, 0], [0, 0]);
+  } catch (error) {
+    if (error instanceof MapError) return error.message.length;
+  }
+  return (path?.length ?? 0) + (side ? code ?? 0 : 0) + width + notes.length + r + g + b + (again?.length ?? 0) +
+    trace.total + expanded.length;
 }
