@@ -303,7 +303,14 @@ function traceArrived(message) {
   const shown = state.shown;
   if (!shown || shown.request.id !== message.id) return;
   const { request, output } = shown;
-  player.load(message, { animate: request.animate, result: viewResultOf(request.kind, output) });
+  const result = viewResultOf(request.kind, output);
+  if (message.expanded === null) {
+    player.clear();
+    view.setResult(result);
+    if (message.problem) $('result-time').textContent += ` The order of the search cannot be shown: ${message.problem}`;
+  } else {
+    player.load(message, { animate: request.animate, result });
+  }
   showMapResult();
 }
 
@@ -451,7 +458,7 @@ async function openBytes(bytes, name, extras = {}) {
       checkSize(Math.abs(check.width), Math.abs(check.height));
       notes.push(...check.notes);
     } else {
-      notes.push(`the library cannot read this file (${check.problem}): to it every cell is black`);
+      notes.push(`the library does not read this file: ${check.problem}. Paint on it to search the picture you see instead.`);
     }
   }
   const picture = await decodePicture(bytes, kind);

@@ -16,6 +16,7 @@
 //   {type: 'failed', message}          the module did not load
 //   {type: 'result', id, kind, output, ms, resident, traceable}
 //   {type: 'trace', id, expanded, total}   the cells the search expanded, in order
+//                                      (expanded null, with the problem if any, when there is no order to show)
 //   {type: 'error', id, kind, name, message}
 
 import { loadGridseek, toBmp } from '../js/index.js';
@@ -23,6 +24,7 @@ import { loadGridseek, toBmp } from '../js/index.js';
 let gs = null;
 let file = null;     // the loaded BMP file's bytes, or null
 let placed = null;   // the map the searches read: the package's resident map or a stand-in
+let traceable = true; // whether this build of the module reports the order of a search
 
 // Where the package has no resident maps, or refuses bytes that do not
 // decode (the searches still take them: they read as all black), the map
@@ -93,17 +95,21 @@ function search({ id, kind, start, goal, trace, traceLimit }) {
     return;
   }
   const ms = performance.now() - started;
-  postMessage({ type: 'result', id, kind, output, ms, resident: placed.resident,
-    traceable: typeof placed.tracePath === 'function' });
-  if (!trace || typeof placed.tracePath !== 'function') return;
+  traceable &&= typeof placed.tracePath === 'function';
+  postMessage({ type: 'result', id, kind, output, ms, resident: placed.resident, traceable });
+  if (!trace || !traceable) return;
+  let traced;
   try {
-    const traced = kind === 'path' ? placed.tracePath(start, goal, traceLimit) : placed.traceOre(start, traceLimit);
-    const expanded = traced.expanded.buffer instanceof ArrayBuffer &&
-      traced.expanded.byteLength === traced.expanded.buffer.byteLength ? traced.expanded : traced.expanded.slice();
-    postMessage({ type: 'trace', id, kind, expanded, total: traced.total }, [expanded.buffer]);
+    traced = kind === 'path' ? placed.tracePath(start, goal, traceLimit) : placed.traceOre(start, traceLimit);
   } catch (error) {
-    postMessage({ type: 'error', id, kind, name: error.name, message: `showing the search: ${error.message}` });
+    // A module built without the order of its searches gives the page results only.
+    if (/not available in this module/.test(error.message)) traceable = false;
+    postMessage({ type: 'trace', id, kind, expanded: null, total: 0, problem: traceable ? error.message : null });
+    return;
   }
+  const expanded = traced.expanded.byteLength === traced.expanded.buffer.byteLength
+    ? traced.expanded : traced.expanded.slice();
+  postMessage({ type: 'trace', id, kind, expanded, total: traced.total }, [expanded.buffer]);
 }
 
 const handlers = {
