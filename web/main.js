@@ -326,9 +326,8 @@ function timeStrokeToPath(id) {
 }
 
 /** After the map or a marker changed: search again, or say the result is stale. */
-function changed({ stroke = false } = {}) {
+function changed({ stroke = false, released = performance.now() } = {}) {
   if ($('auto').checked && !state.failed) {
-    const released = performance.now();
     const id = runSearch(state.lastSearch);
     state.strokeTiming = stroke && id ? { released, searchId: id } : null;
   } else {
@@ -741,6 +740,7 @@ canvas.addEventListener('pointermove', (event) => {
 });
 
 function endPointer(event) {
+  const released = performance.now();
   if (!pointers.delete(event.pointerId)) return;
   if (pinch) {
     if (pointers.size === 0) pinch = null;
@@ -753,7 +753,7 @@ function endPointer(event) {
   if (ended.mode === 'paint') {
     if (state.map.endStroke()) {
       describeMap();
-      changed({ stroke: true });
+      changed({ stroke: true, released });
     }
   } else if (ended.mode === 'place' && ended.moved) {
     const cell = state[ended.which];
@@ -831,7 +831,7 @@ function moveCursor(dx, dy) {
   view.ensureVisible(cell);
   const text = cellText({ x: cell[0], y: cell[1] });
   showCursor({ x: cell[0], y: cell[1] });
-  $('cursor-announce').textContent = text;
+  $('cursor-announce').textContent = text.replace(/\s+/g, ' ');
 }
 
 const ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };

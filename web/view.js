@@ -254,7 +254,7 @@ export class MapView {
   /** Moves the map as little as needed to bring a cell into view. */
   ensureVisible([x, y]) {
     const s = this.scale;
-    const pad = Math.min(2 * s + 8, this.viewWidth / 4, this.viewHeight / 4);
+    const pad = Math.min(s, 12, this.viewWidth / 4, this.viewHeight / 4);
     const left = this.originX + x * s, top = this.originY + y * s;
     let dx = 0, dy = 0;
     if (left < pad) dx = pad - left;
@@ -298,7 +298,10 @@ export class MapView {
     c.fillStyle = COLOURS.background;
     c.fillRect(0, 0, this.viewWidth, this.viewHeight);
     // Where the view stands, for anyone who needs to aim at a cell (the browser test does).
-    this.canvas.dataset.view = JSON.stringify({ scale: this.scale, originX: this.originX, originY: this.originY });
+    this.canvas.dataset.view = JSON.stringify({
+      scale: this.scale, originX: this.originX, originY: this.originY, fitted: this.fitted,
+      result: this.result?.kind ?? null, cursor: this.showCursor ? this.cursor : null,
+    });
     this.onDraw?.();
     if (!this.map) return;
     const s = this.scale;
