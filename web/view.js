@@ -301,6 +301,7 @@ export class MapView {
     this.canvas.dataset.view = JSON.stringify({
       scale: this.scale, originX: this.originX, originY: this.originY, fitted: this.fitted,
       result: this.result?.kind ?? null, cursor: this.showCursor ? this.cursor : null,
+      start: this.markers.start, goal: this.markers.goal,
     });
     this.onDraw?.();
     if (!this.map) return;

@@ -22,6 +22,13 @@ const chromiumPath = process.env.GRIDSEEK_CHROMIUM ?? '/usr/bin/chromium';
 
 // --- the page --------------------------------------------------------------------
 
+// Conditions are checked every 100 ms rather than at each animation frame: a
+// headless page that draws nothing new may go a long time without a frame.
+function pollEvery100ms(page) {
+  const waitForFunction = page.waitForFunction.bind(page);
+  page.waitForFunction = (fn, arg, options = {}) => waitForFunction(fn, arg, { polling: 100, ...options });
+}
+
 let server;
 let pageUrl;
 let context;
@@ -42,6 +49,7 @@ before(async () => {
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
   page = context.pages()[0] ?? (await context.newPage());
+  pollEvery100ms(page);
   page.on('pageerror', (error) => pageErrors.push(`page error: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'error') pageErrors.push(`console error: ${message.text()}`);
