@@ -5,7 +5,7 @@
 // module's memory; the page sends it only the cells each change touched.
 
 import {
-  GridMap, WHITE, WALL, BLACK, COMFORTABLE_SIDE, sniffKind, checkBmp, checkSize, decodePicture, generatePicture,
+  GridMap, WHITE, WALL, BLACK, sniffKind, checkBmp, checkSize, decodePicture, generatePicture,
 } from './map.js';
 import { MapView } from './view.js';
 import { SearchPlayer } from './player.js';
@@ -44,7 +44,6 @@ const state = {
   spaceHeld: false,
   loadToken: 0,
   fileNotes: [],       // about the BMP file's own bytes: they apply while it is searched unchanged
-  mapNotes: [],
   workerInput: 'file', // what the worker searches: 'file' (the BMP's own bytes) or 'picture'
   searchSeq: 0,
   inflight: null,      // the search the worker is running
@@ -391,7 +390,7 @@ function describeMap() {
   undoButton.dataset.steps = String(map.undoStack.length);
   undoButton.dataset.bytes = String(map.undoBytes);
   // What the notes say about the file's bytes stops mattering once the picture is searched instead.
-  setNotes([...(map.edited ? [] : state.fileNotes), ...state.mapNotes]);
+  setNotes(map.edited ? [] : state.fileNotes);
   canvas.setAttribute('aria-label', `Map ${map.name}, ${map.width} by ${map.height} cells`);
 }
 
@@ -430,9 +429,6 @@ function useMap(map, { start = null, goal = null, fileNotes = [], search = 'path
   state.cursor = state.start ?? [Math.floor(map.width / 2), Math.floor(map.height / 2)];
   view.setCursor(state.cursor, document.activeElement === canvas);
   state.fileNotes = fileNotes;
-  state.mapNotes = map.width > COMFORTABLE_SIDE || map.height > COMFORTABLE_SIDE
-    ? [`the page is made for maps up to ${COMFORTABLE_SIDE} × ${COMFORTABLE_SIDE}; larger ones work, more slowly`]
-    : [];
   describeMap();
   showMapResult();
   state.lastSearch = search;

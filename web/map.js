@@ -11,9 +11,8 @@ export const WHITE = [255, 255, 255];
 export const WALL = [128, 128, 128];
 export const BLACK = [0, 0, 0];
 
-/** Largest side the page accepts; it is made for maps up to 2048 x 2048. */
+/** Largest side the page accepts. */
 export const MAX_SIDE = 4096;
-export const COMFORTABLE_SIDE = 2048;
 
 const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 

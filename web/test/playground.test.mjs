@@ -16,6 +16,7 @@ import { chromium } from 'playwright-core';
 import { startServer } from '../serve.mjs';
 import { native, root } from './native-tool.mjs';
 import { encodePng } from '../../js/test/png-writer.js';
+import { loadGridseek } from '../../js/index.js';
 
 const artifacts = path.resolve(process.env.GRIDSEEK_ARTIFACTS ?? path.join(root, 'build/playground-test'));
 const chromiumPath = process.env.GRIDSEEK_CHROMIUM ?? '/usr/bin/chromium';
@@ -574,6 +575,65 @@ test('small things: the status bar shows a painted cell\'s new colour, a failed 
   await page.setViewportSize({ width: 1280, height: 860 });
   await page.waitForFunction((scale) => JSON.parse(document.getElementById('view').dataset.view).scale === scale,
     fitted.scale);
+});
+
+// --- the search, shown --------------------------------------------------------------------
+
+test('the search shown in its order: the page plays, pauses, steps and counts the cells as the module reports them', async (t) => {
+  // What the module reports for the same map and cells, here in Node.
+  const gs = await loadGridseek();
+  const placed = gs.placeMap(readFileSync(path.join(root, 'web/samples/mine.bmp')));
+  let pathTrace;
+  let oreTrace;
+  try {
+    pathTrace = placed.tracePath([4, 17], [62, 2]);
+    oreTrace = placed.traceOre([4, 17]);
+  } catch (error) {
+    if (!/not available in this module/.test(error.message)) throw error;
+    t.skip('this build of the module does not report the order of its searches');
+    return;
+  } finally {
+    placed.dispose();
+  }
+  await openSample('mine.bmp');
+  await page.locator('#speed').fill('20'); // 10 cells a second
+  assert.equal(await page.textContent('#speed-value'), '10 cells/s');
+  await page.click('#run-path');
+  await page.waitForFunction(() => Number(document.getElementById('expanded').dataset.shown) > 0);
+  assert.equal((await readView()).result, null, 'the path waits for the last cell');
+  await page.click('#play'); // pauses
+  assert.equal(await page.textContent('#play'), '▶ Play');
+  const total = pathTrace.total;
+  assert.equal(await page.getAttribute('#expanded', 'data-total'), String(total));
+  const k = Number(await page.getAttribute('#expanded', 'data-shown'));
+  const cell = (trace, i) => `(${trace.expanded[2 * i]}, ${trace.expanded[2 * i + 1]})`;
+  assert.equal(await page.textContent('#expanded'), `Expanded ${k} of ${total.toLocaleString('en-US')} cells, the last at ${cell(pathTrace, k - 1)}.`);
+  for (let i = 0; i < 5; i++) {
+    await page.click('#step');
+    assert.equal(await page.getAttribute('#expanded', 'data-shown'), String(k + i + 1));
+    assert.match(await page.textContent('#expanded'), new RegExp(`the last at \\${cell(pathTrace, k + i)}\\.$`));
+  }
+  await page.click('#skip');
+  await page.waitForFunction((n) => document.getElementById('expanded').dataset.shown === String(n), pathTrace.expanded.length / 2);
+  assert.equal(await page.textContent('#expanded'), `The path search expanded ${total.toLocaleString('en-US')} cells.`);
+  assert.equal((await readView()).result, 'path');
+  assert.match(await page.textContent('#map-result'), new RegExp(`^Path: 59 cells · ${total.toLocaleString('en-US')} cells expanded`));
+  // Step from the end starts again: the first cell expanded is the start.
+  await page.click('#step');
+  assert.equal(await page.getAttribute('#expanded', 'data-shown'), '1');
+  assert.match(await page.textContent('#expanded'), /the last at \(4, 17\)\.$/);
+  assert.equal((await readView()).result, null);
+  await page.screenshot({ path: path.join(artifacts, 'playground-search-shown.png') });
+
+  // The ore search: played to its end at full speed.
+  await page.locator('#speed').fill('100');
+  await page.click('#run-ore');
+  await page.waitForFunction((n) => document.getElementById('expanded').dataset.shown === String(n) &&
+    document.getElementById('result').dataset.kind === 'ore', oreTrace.expanded.length / 2);
+  assert.equal(await page.getAttribute('#expanded', 'data-total'), String(oreTrace.total));
+  assert.equal(await page.textContent('#expanded'), `The ore search expanded ${oreTrace.total.toLocaleString('en-US')} cells.`);
+  assert.equal((await readView()).result, 'ore');
+  await page.locator('#speed').fill('50');
 });
 
 // --- big maps ---------------------------------------------------------------------------
