@@ -101,9 +101,10 @@ export function checkBmp(bytes) {
     result.notes.push('it has 32 bits per pixel: the library ignores the fourth byte, which your browser may draw as transparency');
   }
   if (result.bits <= 8 && oreMarkReadsBlack(bytes, core ? 26 : 14 + headerSize, core ? 3 : 4, colours, result.bits)) {
-    result.notes.push('the ore search marks the cells it floods with the colour-table entry nearest to red, and ' +
-      'in this file that entry is black: the marks read as ore, so the search ends at the start cell, naming its ' +
-      'first white or black neighbour. Paint anything to search the picture instead.');
+    result.notes.push('the ore search marks each cell it reaches in red, but this file can only store its own ' +
+      'few colours, and its closest one to red is black: so the marks look like ore, and the search stops right ' +
+      'next to the start. Paint anything and the page searches the picture instead, where the search works as ' +
+      'expected.');
   }
   return result;
 }
