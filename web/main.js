@@ -24,6 +24,8 @@ const BRUSH_COLOURS = { floor: WHITE, wall: WALL, ore: BLACK };
 const TOOL_KEYS = { d: 'draw', s: 'start', g: 'goal', f: 'floor', w: 'wall', o: 'ore', p: 'pan' };
 const CELLS_SHOWN = 20000;       // the cell list shows at most this many cells
 const TRACE_LIMIT = 1 << 21;     // the most expanded cells a search reports for the page to show
+const TRACE_ALWAYS_AREA = 1024 * 1024; // up to this many cells every search shows its cells; beyond, only
+                                       // the searches of the two buttons (the order costs a second search)
 const SEARCHING_NOTE_MS = 150;   // a search still running after this long says so
 
 const $ = (id) => document.getElementById(id);
@@ -245,7 +247,7 @@ function runSearch(kind, { animate = false } = {}) {
   }
   const request = {
     type: 'search', id: ++state.searchSeq, mapId: state.mapId, kind, start: state.start, goal: state.goal,
-    trace: true, traceLimit: TRACE_LIMIT, animate,
+    trace: animate || state.map.width * state.map.height <= TRACE_ALWAYS_AREA, traceLimit: TRACE_LIMIT, animate,
   };
   if (state.inflight) state.pending = request;
   else dispatch(request);
@@ -285,7 +287,7 @@ function showResult(request, { output, ms, resident, traceable }) {
   else showOreResult(request, output, ms, resident);
   state.shown = { request, output, traceable };
   const result = viewResultOf(request.kind, output);
-  if (traceable) {
+  if (traceable && request.trace) {
     // The order of the search follows; the explored cells of the last search are stale now.
     player.stop();
     view.clearExplored();
