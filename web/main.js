@@ -286,6 +286,7 @@ function showResult(request, { output, ms, resident, traceable }) {
   if (request.kind === 'path') showPathResult(request, output, ms, resident);
   else showOreResult(request, output, ms, resident);
   state.shown = { request, output, traceable };
+  $('result').dataset.id = String(request.id);
   const result = viewResultOf(request.kind, output);
   if (traceable && request.trace) {
     // The order of the search follows; the explored cells of the last search are stale now.
@@ -673,6 +674,12 @@ canvas.addEventListener('pointerdown', (event) => {
   if (event.pointerType === 'touch') document.body.classList.add('touch');
   if (!state.map) return;
   event.preventDefault();
+  if (event.isPrimary) {
+    // A new gesture: whatever an earlier one left behind (a lost pointerup) ends here.
+    if (drag) finishDrag(performance.now());
+    pointers.clear();
+    pinch = null;
+  }
   pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
   canvas.setPointerCapture(event.pointerId);
   if (pointers.size === 2) {
@@ -744,6 +751,10 @@ function endPointer(event) {
     if (pointers.size === 0) pinch = null;
     return;
   }
+  finishDrag(released);
+}
+
+function finishDrag(released) {
   if (!drag) return;
   const ended = drag;
   drag = null;

@@ -281,7 +281,20 @@ export class MapView {
     this.requestDraw();
   }
 
+  /**
+   * Writes where the view stands and what it shows into the canvas' data-view
+   * attribute, for anyone who needs to aim at a cell (the browser test does).
+   */
+  publish() {
+    this.canvas.dataset.view = JSON.stringify({
+      scale: this.scale, originX: this.originX, originY: this.originY, fitted: this.fitted,
+      result: this.result?.kind ?? null, cursor: this.showCursor ? this.cursor : null,
+      start: this.markers.start, goal: this.markers.goal,
+    });
+  }
+
   requestDraw() {
+    this.publish();
     if (this.framePending) return;
     this.framePending = true;
     requestAnimationFrame(() => {
@@ -297,12 +310,7 @@ export class MapView {
     c.setTransform(ratio, 0, 0, ratio, 0, 0);
     c.fillStyle = COLOURS.background;
     c.fillRect(0, 0, this.viewWidth, this.viewHeight);
-    // Where the view stands, for anyone who needs to aim at a cell (the browser test does).
-    this.canvas.dataset.view = JSON.stringify({
-      scale: this.scale, originX: this.originX, originY: this.originY, fitted: this.fitted,
-      result: this.result?.kind ?? null, cursor: this.showCursor ? this.cursor : null,
-      start: this.markers.start, goal: this.markers.goal,
-    });
+    this.publish();
     this.onDraw?.();
     if (!this.map) return;
     const s = this.scale;

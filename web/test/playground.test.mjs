@@ -120,6 +120,26 @@ async function clickCell(x, y) {
   await page.mouse.click(point.x, point.y);
 }
 
+/** Shows every cell of the search being played, where the page shows the search's order. */
+async function showAllCells() {
+  // The order of the search on show arrives after its result, when it comes at all.
+  const traced = await page.evaluate(() => new Promise((resolve) => {
+    const started = performance.now();
+    const check = () => {
+      if (document.getElementById('expanded').dataset.id === document.getElementById('result').dataset.id) resolve(true);
+      else if (performance.now() - started > 5000) resolve(false);
+      else setTimeout(check, 50);
+    };
+    check();
+  }));
+  if (!traced) return;
+  await page.click('#skip');
+  await page.waitForFunction(() => {
+    const expanded = document.getElementById('expanded');
+    return expanded.dataset.shown === expanded.dataset.total;
+  });
+}
+
 /** Presses a search button and reads the result the page shows. */
 async function search(kind) {
   const runs = await runCount();
@@ -551,6 +571,7 @@ test('small things: the status bar shows a painted cell\'s new colour, a failed 
   await openSample('field.bmp');
   await placeMarkers([3, 35], [61, 4]);
   await search('path');
+  await showAllCells();
   const pathBefore = await page.textContent('#result-cells');
   const junk = path.join(artifacts, 'not-a-map.png');
   writeFileSync(junk, Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3));
@@ -598,9 +619,15 @@ test('the search shown in its order: the page plays, pauses, steps and counts th
   await openSample('mine.bmp');
   await page.locator('#speed').fill('20'); // 10 cells a second
   assert.equal(await page.textContent('#speed-value'), '10 cells/s');
+  // The order of the search the button asks for: its id is newer than the one shown (the sample's first search).
+  const shownId = Number(await page.getAttribute('#expanded', 'data-id'));
   await page.click('#run-path');
-  await page.waitForFunction(() => Number(document.getElementById('expanded').dataset.shown) > 0);
+  await page.waitForFunction((id) => {
+    const expanded = document.getElementById('expanded');
+    return Number(expanded.dataset.id) > id && Number(expanded.dataset.shown) > 0;
+  }, shownId);
   assert.equal((await readView()).result, null, 'the path waits for the last cell');
+  assert.equal(await page.textContent('#play'), '❚❚ Pause');
   await page.click('#play'); // pauses
   assert.equal(await page.textContent('#play'), '▶ Play');
   const total = pathTrace.total;
@@ -611,8 +638,10 @@ test('the search shown in its order: the page plays, pauses, steps and counts th
   for (let i = 0; i < 5; i++) {
     await page.click('#step');
     assert.equal(await page.getAttribute('#expanded', 'data-shown'), String(k + i + 1));
-    assert.match(await page.textContent('#expanded'), new RegExp(`the last at \\${cell(pathTrace, k + i)}\\.$`));
+    const text = await page.textContent('#expanded');
+    assert.ok(text.endsWith(`the last at ${cell(pathTrace, k + i)}.`), text);
   }
+  await page.screenshot({ path: path.join(artifacts, 'playground-search-shown.png') });
   await page.click('#skip');
   await page.waitForFunction((n) => document.getElementById('expanded').dataset.shown === String(n), pathTrace.expanded.length / 2);
   assert.equal(await page.textContent('#expanded'), `The path search expanded ${total.toLocaleString('en-US')} cells.`);
@@ -623,13 +652,15 @@ test('the search shown in its order: the page plays, pauses, steps and counts th
   assert.equal(await page.getAttribute('#expanded', 'data-shown'), '1');
   assert.match(await page.textContent('#expanded'), /the last at \(4, 17\)\.$/);
   assert.equal((await readView()).result, null);
-  await page.screenshot({ path: path.join(artifacts, 'playground-search-shown.png') });
 
   // The ore search: played to its end at full speed.
   await page.locator('#speed').fill('100');
+  const pathId = Number(await page.getAttribute('#expanded', 'data-id'));
   await page.click('#run-ore');
-  await page.waitForFunction((n) => document.getElementById('expanded').dataset.shown === String(n) &&
-    document.getElementById('result').dataset.kind === 'ore', oreTrace.expanded.length / 2);
+  await page.waitForFunction(({ id, n }) => {
+    const expanded = document.getElementById('expanded');
+    return Number(expanded.dataset.id) > id && expanded.dataset.shown === String(n);
+  }, { id: pathId, n: oreTrace.expanded.length / 2 });
   assert.equal(await page.getAttribute('#expanded', 'data-total'), String(oreTrace.total));
   assert.equal(await page.textContent('#expanded'), `The ore search expanded ${oreTrace.total.toLocaleString('en-US')} cells.`);
   assert.equal((await readView()).result, 'ore');
@@ -729,7 +760,7 @@ test('on a 4096 x 4096 map, the path after a stroke: time from the release to th
   await press('ArrowRight*16', 'ArrowDown*16', 'g');
   await waitForRunAfter(runs, 120000);
   await chooseTool('wall');
-  const goal = JSON.parse(await page.getAttribute('#view', 'data-view')).cursor;
+  const { goal } = await readView();
   await strokeToPath(9, `path (1, 1) to (${goal})`);
   await page.uncheck('#auto');
   await chooseTool('draw');
