@@ -1,15 +1,18 @@
 // gridseek_bench: times whole calls of the two exports, loaded with dlopen as a
-// host loads them, against the floor (floor.h) on maps generated in code, and
-// checks every result.
+// host loads them, and checks every result. Two tables:
+//   whole  whole-map searches against the floor (floor.h) on maps generated in code;
+//   short  short questions on maps up to 16384 squared: time and committed memory
+//          per call, against a whole-map search on the same image and against
+//          libtcod's A* (short_table.h).
+// With --against it is an A/B comparison of two builds instead (ab.h).
 //
-//   gridseek_bench [--quick] [--csv] [--library PATH] [--sizes 512,2048] [--maps open,maze]
-//                  [--min-time SECONDS] [--min-reps N] [--cpu-time]
+//   gridseek_bench [--quick] [--csv] [--library PATH] [--tables whole,short]
+//                  [--sizes 512,2048] [--maps open,maze] [--short-sizes 1024,4096,16384]
+//                  [--min-time SECONDS] [--min-reps N] [--cpu-time] [--no-peer]
+//   gridseek_bench --library A --against B [--sizes 2048,4096] [--maps ...] [...]
 //
 // --cpu-time times each call by the thread's CPU clock instead of the wall clock,
 // which keeps a loaded machine's waiting out of the figures.
-
-#include <dlfcn.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,9 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "ab.h"
 #include "alloc_counter.h"
+#include "checks.h"
 #include "floor.h"
+#include "library.h"
 #include "maps.h"
+#include "options.h"
+#include "short_table.h"
 
 #ifndef GRIDSEEK_LIBRARY_PATH
 #define GRIDSEEK_LIBRARY_PATH "libgridseek.so"
@@ -32,39 +40,6 @@
 
 namespace bench {
 namespace {
-
-using PathFn = void (*)(std::intptr_t*, std::intptr_t*, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
-using OreFn = void (*)(std::intptr_t*, std::intptr_t*, std::int32_t, std::int32_t);
-
-constexpr char kPathName[] = "\xE5\xAF\xBB\xE8\xB7\xAF";  // 寻路
-constexpr char kOreName[] = "\xE5\xAF\xBB\xE7\x9F\xBF";   // 寻矿
-
-struct Library {
-  void* handle = nullptr;
-  PathFn path = nullptr;
-  OreFn ore = nullptr;
-};
-
-Library Load(const std::string& file) {
-  Library lib;
-  lib.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (lib.handle == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
-  lib.path = reinterpret_cast<PathFn>(dlsym(lib.handle, kPathName));
-  lib.ore = reinterpret_cast<OreFn>(dlsym(lib.handle, kOreName));
-  if (lib.path == nullptr || lib.ore == nullptr) throw std::runtime_error("export missing in " + file);
-  return lib;
-}
-
-struct Options {
-  bool quick = false;
-  bool csv = false;
-  std::string library = GRIDSEEK_LIBRARY_PATH;
-  std::vector<int> sizes;
-  std::vector<std::string> maps;
-  double minSeconds = -1;
-  int minReps = -1;
-  bool cpuTime = false;
-};
 
 std::vector<std::string> Split(const std::string& text) {
   std::vector<std::string> parts;
@@ -79,6 +54,7 @@ std::vector<std::string> Split(const std::string& text) {
 
 Options Parse(int argc, char** argv) {
   Options o;
+  o.library = GRIDSEEK_LIBRARY_PATH;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -91,8 +67,19 @@ Options Parse(int argc, char** argv) {
       o.csv = true;
     } else if (arg == "--library") {
       o.library = value();
+    } else if (arg == "--against") {
+      o.against = value();
+    } else if (arg == "--tables") {
+      o.tables = Split(value());
+      for (const auto& t : o.tables) {
+        if (t != "whole" && t != "short") throw std::invalid_argument("unknown table " + t + " (whole, short)");
+      }
     } else if (arg == "--sizes") {
       for (const auto& s : Split(value())) o.sizes.push_back(std::stoi(s));
+    } else if (arg == "--short-sizes") {
+      for (const auto& s : Split(value())) o.shortSizes.push_back(std::stoi(s));
+    } else if (arg == "--no-peer") {
+      o.peer = false;
     } else if (arg == "--maps") {
       o.maps = Split(value());
     } else if (arg == "--min-time") {
@@ -103,85 +90,35 @@ Options Parse(int argc, char** argv) {
       o.minReps = std::stoi(value());
     } else {
       throw std::invalid_argument("unknown argument " + arg +
-                                  " (use --quick --csv --library PATH --sizes A,B --maps K,L --min-time S "
-                                  "--min-reps N --cpu-time)");
+                                  " (use --quick --csv --library PATH --against PATH --tables whole,short "
+                                  "--sizes A,B --maps K,L --short-sizes A,B --min-time S --min-reps N --cpu-time "
+                                  "--no-peer)");
     }
   }
-  if (o.sizes.empty()) o.sizes = o.quick ? std::vector<int>{64, 256} : std::vector<int>{512, 2048, 4096};
+  const bool ab = !o.against.empty();
+  if (o.tables.empty()) o.tables = {"whole", "short"};
+  if (o.sizes.empty()) {
+    o.sizes = o.quick ? std::vector<int>{64, 256} : ab ? std::vector<int>{2048, 4096} : std::vector<int>{512, 2048, 4096};
+  }
+  if (o.shortSizes.empty()) o.shortSizes = o.quick ? std::vector<int>{128, 512} : std::vector<int>{1024, 4096, 16384};
+  for (const int size : o.shortSizes) {
+    if (size < 36) throw std::invalid_argument("--short-sizes below 36");
+  }
   if (o.maps.empty()) o.maps = MapKinds();
-  if (o.minSeconds < 0) o.minSeconds = o.quick ? 0.02 : 1.0;
-  if (o.minReps < 0) o.minReps = o.quick ? 3 : 5;
+  if (o.minSeconds < 0) o.minSeconds = o.quick ? 0.02 : ab ? 2.0 : 1.0;
+  if (o.minReps < 0) o.minReps = o.quick ? 3 : ab ? 11 : 5;
   return o;
 }
 
-struct Call {
-  std::intptr_t p = 0, q = 0;
-};
-
 Call CallLibrary(const Library& lib, const Map& m, const std::vector<std::uint8_t>& image) {
-  Call c{reinterpret_cast<std::intptr_t>(image.data()), static_cast<std::intptr_t>(image.size())};
-  if (m.search == Search::kPath) {
-    lib.path(&c.p, &c.q, m.startX, m.startY, m.goalX, m.goalY);
-  } else {
-    lib.ore(&c.p, &c.q, m.startX, m.startY);
-  }
-  return c;
+  return m.search == Search::kPath ? CallPath(lib, image, m.startX, m.startY, m.goalX, m.goalY)
+                                   : CallOre(lib, image, m.startX, m.startY);
 }
 
-int Word(const std::uint8_t* b, std::size_t at) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[at] | b[at + 1] << 8));
-}
+bool White(const Map& m, int x, int y) { return m.white(x, y); }
 
-// Empty when the result is right, otherwise what is wrong with it.
 std::string CheckPath(const Map& m, Call c) {
-  if (c.p == 0 || c.q < 8 || c.q % 4 != 0) return "no path record (q=" + std::to_string(c.q) + ")";
-  const auto* b = reinterpret_cast<const std::uint8_t*>(c.p);
-  const auto n = static_cast<std::size_t>(c.q / 4);
-  if (Word(b, 0) != m.startX || Word(b, 2) != m.startY) return "path does not begin at the start";
-  if (Word(b, 4 * (n - 1)) != m.goalX || Word(b, 4 * (n - 1) + 2) != m.goalY) return "path does not end at the goal";
-  for (std::size_t i = 1; i < n; ++i) {
-    const int x = Word(b, 4 * i), y = Word(b, 4 * i + 2);
-    const int dx = x - Word(b, 4 * (i - 1)), dy = y - Word(b, 4 * (i - 1) + 2);
-    if (std::max(std::abs(dx), std::abs(dy)) != 1) return "step " + std::to_string(i) + " is not to a neighbour";
-    if (!m.white(x, y)) return "step " + std::to_string(i) + " enters a cell that is not white";
-  }
-  return {};
-}
-
-struct OreAnswer {
-  int x = 0, y = 0;  // the cell expanded first among those next to the ore
-  int steps = 0;
-};
-
-OreAnswer ExpectedOre(const Map& m) {
-  const std::vector<std::int32_t> steps = StepCounts(m);
-  OreAnswer best{0, 0, -1};
-  for (int d = 0; d < 8; ++d) {
-    const int x = m.goalX + kDx[d], y = m.goalY + kDy[d];
-    if (!m.white(x, y)) continue;
-    const std::int32_t s = steps[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.width) +
-                                 static_cast<std::size_t>(x)];
-    if (s >= 0 && (best.steps < 0 || s < best.steps)) best = {x, y, s};
-  }
-  if (best.steps < 0) throw std::logic_error("ore map without a reachable ore");
-  return best;
-}
-
-std::string CheckOre(const Map& m, const OreAnswer& expected, Call c) {
-  if (c.p == 0 || c.q != 6) return "no ore record (q=" + std::to_string(c.q) + ")";
-  const auto* b = reinterpret_cast<const std::uint8_t*>(c.p);
-  const int x = Word(b, 0), y = Word(b, 2), code = Word(b, 4);
-  char text[48];
-  std::snprintf(text, sizeof text, " (%d,%d,%d)", x, y, code);
-  const std::string got = text;
-  if (code < 1 || code > 8) return "direction code out of range" + got;
-  if (x + kDx[code - 1] != m.goalX || y + kDy[code - 1] != m.goalY) return "record does not point at the ore" + got;
-  if (!m.white(x, y)) return "record names a cell that is not white" + got;
-  const std::vector<std::int32_t> steps = StepCounts(m);
-  const std::int32_t s = steps[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.width) +
-                               static_cast<std::size_t>(x)];
-  if (s != expected.steps) return "record names a cell that is not expanded first" + got;
-  return {};
+  return CheckPathRecord(c, m.startX, m.startY, m.goalX, m.goalY, [&m](int x, int y) { return White(m, x, y); });
 }
 
 std::string CheckFloor(const Map& m, int goalX, int goalY, const FloorResult& f) {
@@ -192,12 +129,6 @@ std::string CheckFloor(const Map& m, int goalX, int goalY, const FloorResult& f)
     return "floor path ends elsewhere";
   }
   return {};
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 struct Row {
@@ -218,15 +149,6 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
   return std::chrono::duration<double>(b - a).count();
 }
 
-// Milliseconds on the thread's CPU clock or on the wall clock.
-double NowMs(bool cpu) {
-  timespec t{};
-  clock_gettime(cpu ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-constexpr double kMiB = 1024.0 * 1024.0;
-
 Row Measure(const Library& lib, const Map& m, int depth, const Options& o) {
   Row row;
   row.map = m.name;
@@ -238,9 +160,16 @@ Row Measure(const Library& lib, const Map& m, int depth, const Options& o) {
   row.budgetMiB = (static_cast<double>(image.size()) + 6.0 * cellCount) / kMiB;
 
   int floorGoalX = m.goalX, floorGoalY = m.goalY;
+  const auto white = [&m](int x, int y) { return White(m, x, y); };
+  std::vector<std::int32_t> counts;
+  const auto steps = [&counts, &m](int x, int y) {
+    return counts[static_cast<std::size_t>(y) * static_cast<std::size_t>(m.width) + static_cast<std::size_t>(x)];
+  };
   OreAnswer ore;
   if (m.search == Search::kOre) {
-    ore = ExpectedOre(m);
+    counts = StepCounts(m);
+    ore = ExpectedOre(m.goalX, m.goalY, white, steps);
+    if (ore.steps < 0) throw std::logic_error("ore map without a reachable ore");
     floorGoalX = ore.x;
     floorGoalY = ore.y;
   }
@@ -249,7 +178,8 @@ Row Measure(const Library& lib, const Map& m, int depth, const Options& o) {
   std::int64_t base = ResetPeak();
   const Call c = CallLibrary(lib, m, image);
   row.libPeakMiB = static_cast<double>(PeakBytes() - base) / kMiB;
-  row.error = m.search == Search::kPath ? CheckPath(m, c) : CheckOre(m, ore, c);
+  row.error = m.search == Search::kPath ? CheckPath(m, c) : CheckOreRecord(c, m.goalX, m.goalY, ore, white, steps);
+  counts = {};
   if (m.search == Search::kPath && c.q > 0) row.libPath = static_cast<std::size_t>(c.q / 4);
 
   // Working memory only: the result record the library keeps is the answer, not part of the work.
@@ -339,15 +269,13 @@ void PrintRow(const Row& r, bool csv) {
   std::fflush(stdout);
 }
 
-int Run(int argc, char** argv) {
-  const Options o = Parse(argc, argv);
-  const Library lib = Load(o.library);
+// The whole-map table; answers the number of wrong results.
+int RunWholeTable(const Library& lib, const Options& o) {
   if (!o.csv) {
-    std::printf("library: %s\nmode: %s, median %s time of >= %d reps and >= %.2f s per row\n", o.library.c_str(),
-                o.quick ? "quick" : "full", o.cpuTime ? "thread CPU" : "wall", o.minReps, o.minSeconds);
-    std::printf("cells = cells the floor expands (its BFS dequeues); ns/c for both = median ms / those cells\n"
-                "floor copies the image first, zc (zero-copy floor) classifies it where it lies; ratio = lib / floor,\n"
-                "zc rat = lib / zc; lib B/c = peak extra bytes of a call per map cell (width x height), the result not counted\n\n");
+    std::printf("whole-map searches: cells = cells the floor expands (its BFS dequeues); ns/c for both = median ms /\n"
+                "those cells; floor copies the image first, zc (zero-copy floor) classifies it where it lies;\n"
+                "ratio = lib / floor, zc rat = lib / zc; lib B/c = peak extra bytes of a call per map cell (width x\n"
+                "height), the result not counted\n\n");
   }
   PrintHeader(o.csv);
   std::vector<Row> rows;
@@ -379,6 +307,25 @@ int Run(int argc, char** argv) {
     for (const auto& [key, g] : growth) {
       std::printf("  %-20s %6.2f -> %6.2f  (x%.2f)\n", key.c_str(), g.first, g.second,
                   g.first > 0 ? g.second / g.first : 0);
+    }
+  }
+  return wrong;
+}
+
+int Run(int argc, char** argv) {
+  const Options o = Parse(argc, argv);
+  int wrong = 0;
+  if (!o.against.empty()) {
+    wrong = RunAb(o);
+  } else {
+    const Library lib = Load(o.library);
+    if (!o.csv) {
+      std::printf("library: %s\nmode: %s, median %s time of >= %d reps and >= %.2f s per row\n\n", o.library.c_str(),
+                  o.quick ? "quick" : "full", o.cpuTime ? "thread CPU" : "wall", o.minReps, o.minSeconds);
+    }
+    for (std::size_t i = 0; i < o.tables.size(); ++i) {
+      if (i > 0) std::printf("\n");
+      wrong += o.tables[i] == "whole" ? RunWholeTable(lib, o) : RunShortTable(lib, o);
     }
   }
   if (wrong > 0) {

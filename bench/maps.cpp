@@ -84,6 +84,44 @@ std::vector<std::int32_t> StepCounts(const Map& m) {
   return steps;
 }
 
+LocalStepCounts::LocalStepCounts(const Map& m, int radius)
+    : left_(m.startX - radius), top_(m.startY - radius), side_(2 * radius + 1),
+      steps_(static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_), -1) {
+  auto slot = [&](int x, int y) -> std::int32_t& {
+    return steps_[static_cast<std::size_t>(y - top_) * static_cast<std::size_t>(side_) +
+                  static_cast<std::size_t>(x - left_)];
+  };
+  auto inside = [&](int x, int y) { return x >= left_ && y >= top_ && x < left_ + side_ && y < top_ + side_; };
+  std::vector<std::pair<int, int>> queue = {{m.startX, m.startY}};
+  slot(m.startX, m.startY) = 0;
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const auto [x, y] = queue[head];
+    const std::int32_t next = slot(x, y) + 1;
+    for (int d = 0; d < 8; ++d) {
+      const int nx = x + kDx[d], ny = y + kDy[d];
+      if (!inside(nx, ny) || !m.white(nx, ny) || slot(nx, ny) >= 0) continue;
+      slot(nx, ny) = next;
+      queue.emplace_back(nx, ny);
+    }
+  }
+}
+
+std::int32_t LocalStepCounts::at(int x, int y) const {
+  if (x < left_ || y < top_ || x >= left_ + side_ || y >= top_ + side_) return -1;
+  return steps_[static_cast<std::size_t>(y - top_) * static_cast<std::size_t>(side_) +
+                static_cast<std::size_t>(x - left_)];
+}
+
+Map MakeShortQuestionsMap(int size) {
+  if (size < 2 * (kShortPathReach + 2)) throw std::invalid_argument("short-question map below 36 squared");
+  Map m = Blank("short", size, Cell::kWhite);
+  const int c = size / 2;
+  m.startX = m.startY = c;
+  m.goalX = m.goalY = c + kShortPathReach;
+  m.cells[Index(m, c + kShortOreReach, c)] = Cell::kBlack;
+  return m;
+}
+
 Map MakeMap(const std::string& kind, int size) {
   if (size < 16) throw std::invalid_argument("map size below 16");
   if (kind == "open") {

@@ -32,6 +32,13 @@ struct Map {
 const std::vector<std::string>& MapKinds();
 Map MakeMap(const std::string& kind, int size);
 
+// The map of the short questions: all white but one black pixel 12 cells right of
+// the centre c = size / 2. Its start is (c, c), its goal (c + 16, c + 16) (a path
+// of 17 cells), and the black pixel is the ore that a flood from (c, c) finds.
+Map MakeShortQuestionsMap(int size);
+inline constexpr int kShortPathReach = 16;
+inline constexpr int kShortOreReach = 12;
+
 // The BMP file image of a map: 40-byte header, bottom-up rows, pixels right after
 // the colour table. Depth 24, or 8 with a 256-entry palette (0 black, 1 white, 2 grey,
 // then a grey ramp that never reaches white).
@@ -43,5 +50,19 @@ inline constexpr int kDy[8] = {1, 1, 1, 0, -1, -1, -1, 0};
 
 // Breadth-first step counts from the map's start over white cells (-1: not reached).
 std::vector<std::int32_t> StepCounts(const Map& map);
+
+// Breadth-first step counts from the map's start over the white cells within
+// `radius` cells of it (in x and in y): a flood kept inside that window. A shortest
+// path of n steps never leaves the window when n <= radius, so every count up to
+// `radius` equals the whole map's; at(x, y) is -1 for a cell not reached or outside.
+class LocalStepCounts {
+ public:
+  LocalStepCounts(const Map& map, int radius);
+  std::int32_t at(int x, int y) const;
+
+ private:
+  int left_ = 0, top_ = 0, side_ = 0;
+  std::vector<std::int32_t> steps_;
+};
 
 }  // namespace bench

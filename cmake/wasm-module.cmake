@@ -1,15 +1,16 @@
 # The WebAssembly module gridseek.wasm (see cmake/wasm32-wasi.cmake). Included
 # from src/CMakeLists.txt, where gridseek_call_path_sources is defined.
 #
-# Its whole surface: the exports 寻路, 寻矿, allocate, release, map_report
-# (interface/wasm_map_report.cpp: a map's header check in words, for hosts)
-# and memory, and one import, gridseek.out_of_memory
-# (common/out_of_storage.cpp). There is no
+# Its whole surface: the exports 寻路, 寻矿, allocate, release, the traced
+# searches (trace_path, trace_ore, trace_limit, trace_cells, trace_count,
+# trace_total), map_report (interface/wasm_map_report.cpp: a map's header
+# check in words, for hosts) and memory, and one import,
+# gridseek.out_of_memory (common/out_of_storage.cpp). There is no
 # start-up code: the module is linked without an entry point and without the
 # C runtime's start files, so nothing may need a constructor
 # (-Wglobal-constructors) and statics get no exit-time destructors.
-add_executable(gridseek_wasm interface/exports.cpp interface/wasm_memory.cpp interface/wasm_map_report.cpp
-  bitmap/map_report.cpp ${gridseek_call_path_sources})
+add_executable(gridseek_wasm interface/exports.cpp interface/wasm_memory.cpp interface/wasm_trace.cpp
+  interface/wasm_map_report.cpp bitmap/map_report.cpp ${gridseek_call_path_sources})
 set_target_properties(gridseek_wasm PROPERTIES OUTPUT_NAME gridseek SUFFIX .wasm POSITION_INDEPENDENT_CODE OFF)
 target_include_directories(gridseek_wasm PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
 target_link_libraries(gridseek_wasm PRIVATE gridseek_warnings)

@@ -61,4 +61,4 @@ set_target_properties(gridseek PROPERTIES PREFIX "" OUTPUT_NAME gridseek)
 # buffer is a static object: the runtime's DllMainCRTStartup runs its
 # destructor at DLL_PROCESS_DETACH, so unloading releases it without a DllMain
 # of our own. Export nothing but what the .def names, even if a declaration says dllexport.
-target_link_options(gridseek PRIVATE -static -Wl,--exclude-all-symbols -Wl,--no-undefined)
+target_link_options(gridseek PRIVATE -static -Wl,--exclude-all-symbols -Wl,--no-undefined -Wl,--gc-sections)

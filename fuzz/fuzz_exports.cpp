@@ -30,6 +30,8 @@
 
 #include "bitmap/bitmap.h"
 #include "fuzz_input.h"
+#include "interface/caller_image.h"
+#include "interface/result_buffer.h"
 #include "search/ore_search.h"
 #include "search/path_search.h"
 #include "support/reference_search.h"
@@ -89,12 +91,12 @@ Result Collect(std::intptr_t p, std::intptr_t q) {
 
 Result CallPath(std::intptr_t p, std::intptr_t q, std::int32_t sx, std::int32_t sy, std::int32_t gx,
                 std::int32_t gy) {
-  gridseek::RunPathSearch(&p, &q, sx, sy, gx, gy);
+  gridseek::HandBackResult(&p, &q, gridseek::FindPath(gridseek::CallerImage(p, q), sx, sy, gx, gy));
   return Collect(p, q);
 }
 
 Result CallOre(std::intptr_t p, std::intptr_t q, std::int32_t x, std::int32_t y) {
-  gridseek::RunOreSearch(&p, &q, x, y);
+  gridseek::HandBackResult(&p, &q, gridseek::FindOre(gridseek::CallerImage(p, q), x, y));
   return Collect(p, q);
 }
 

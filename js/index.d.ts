@@ -104,10 +104,12 @@ export interface Gridseek {
    * neighbours over white cells, and a diagonal step needs only its target
    * cell to be white. The start cell itself is not examined.
    *
-   * The map is copied into the module's memory for this call. Where the call
-   * made that memory grow past 64 MiB, the module instance is dropped
-   * afterwards, so that the memory goes back to the system once it is
-   * garbage-collected, and the next call runs in a fresh instance.
+   * The map is copied into the module's memory for this call. When calls
+   * leave that memory larger than 64 MiB, the module instance is dropped once
+   * the calling task has ended (calls back to back reuse it), so that the
+   * memory goes back to the system once the instance is garbage-collected;
+   * the next call runs in a fresh instance. For many searches of one map,
+   * {@link Gridseek.placeMap} copies it once.
    *
    * @returns the cells from the start to the goal, both included, with exact
    *   coordinates on maps of any size; a goal equal to the start gives the

@@ -288,7 +288,13 @@ class Resident {
       this.address = instance.allocate(this.length);
       source.write(instance.bytes.subarray(this.address, this.address + this.length));
     }
-    const lines = instance.describe(this.address, this.length);
+    let lines;
+    try {
+      lines = instance.describe(this.address, this.length);
+    } catch (error) {
+      this.release();
+      throw error;
+    }
     const ok = /^ok (-?\d+) (-?\d+) (\d+)$/.exec(lines[0]);
     if (ok === null) {
       this.release();
@@ -484,9 +490,11 @@ function readLimit(limit) {
   return limit;
 }
 
-// Maps whose module instance grew past this while a call searched them are
-// dropped after the call, so that the memory goes back to the system (a
-// WebAssembly memory never shrinks); the next call makes a fresh instance.
+// The one-call searches share an instance. When a call leaves its memory
+// larger than this, the instance is dropped once the calling code has
+// finished its current task (so that calls made back to back reuse it), and
+// the memory goes back to the system when the garbage collector frees it: a
+// WebAssembly memory never shrinks. The next call makes a fresh instance.
 const KEPT_MEMORY_BYTES = 64 * 1024 * 1024;
 
 /**
@@ -495,16 +503,17 @@ const KEPT_MEMORY_BYTES = 64 * 1024 * 1024;
 class PlacedMap {
   #module;
   #resident;
+  #gone = 'has been disposed';
 
   constructor(module, resident) {
     this.#module = module;
     this.#resident = resident;
   }
 
-  // The resident map, or a throw once disposed.
+  // The resident map, or a throw once it is gone.
   #live() {
     const r = this.#resident;
-    if (r === null) throw new Error('gridseek: this placed map has been disposed');
+    if (r === null) throw new Error(`gridseek: this placed map ${this.#gone}`);
     return r;
   }
 
@@ -514,10 +523,11 @@ class PlacedMap {
     if (!r.instance.spent) return;
     this.#resident = null;
     const old = new Uint8Array(r.instance.memory.buffer, r.address, r.length);
-    this.#resident = new Resident(new Instance(this.#module), {
-      byteLength: r.length,
-      write: (target) => target.set(old),
-    });
+    try {
+      this.#resident = new Resident(new Instance(this.#module), { byteLength: r.length, write: (target) => target.set(old) });
+    } catch (error) {
+      this.#gone = `was lost: its module instance failed and a new one could not take the map (${error.message})`;
+    }
   }
 
   get width() { return this.#live().width; }
@@ -689,6 +699,7 @@ class PlacedMap {
 
   dispose() {
     this.#resident = null;
+    this.#gone = 'has been disposed';
   }
 }
 
@@ -714,8 +725,14 @@ export async function loadGridseek(options) {
   const module = await compileModule(options.wasm);
 
   // The instance that searches maps handed over call by call; null until the
-  // next call after one was spent or grew past KEPT_MEMORY_BYTES.
+  // next call after one was spent or dropped for its size.
   let shared = new Instance(module);
+  let dropping = false;
+
+  function dropIfLarge() {
+    dropping = false;
+    if (shared !== null && shared.memory.buffer.byteLength > KEPT_MEMORY_BYTES) shared = null;
+  }
 
   // Places the map in the shared instance for one search, runs it with the
   // checked map, and releases the map again.
@@ -729,7 +746,17 @@ export async function loadGridseek(options) {
       return search(resident);
     } finally {
       if (resident !== null) resident.release();
-      if (instance.spent || instance.memory.buffer.byteLength > KEPT_MEMORY_BYTES) shared = null;
+      if (instance.spent) {
+        shared = null;
+      } else if (!dropping && instance.memory.buffer.byteLength > KEPT_MEMORY_BYTES) {
+        if (typeof setTimeout === 'function') {
+          dropping = true;
+          // Node: the timer does not keep the process alive.
+          setTimeout(dropIfLarge, 0).unref?.();
+        } else {
+          shared = null;
+        }
+      }
     }
   }
 

@@ -1,11 +1,20 @@
 """Build of the gridseek Python package.
 
 Beside the Python files the package carries its own copy of the native
-library: the build configures the checkout this folder lies in with CMake
+library: the build configures the library's source tree with CMake
 (library only: no tests, tools or benchmarks), builds it, installs it into
 a staging folder with `cmake --install`, and copies the library from there
-into the package. The wheel is therefore tagged for its platform (but not
-for a Python version or ABI: the library is loaded with ctypes).
+into the package. It also builds the package's map check (native/: the
+library's own header check behind one C function) and puts it beside the
+library. The source tree is the checkout this folder lies in, or, in a
+source distribution, its library/ folder (the sdist command copies the
+library's sources there).
+
+The wheel is tagged for its platform but not for a Python version or ABI
+(both libraries are loaded with ctypes). On Linux with glibc the tag is
+manylinux_X_Y (with the manylinux2014 alias for 2.17): X.Y is the newest
+glibc symbol version the two libraries need, and at least 2.17; it stays
+the plain linux tag when they need any library beyond glibc's own.
 
 Environment:
   GRIDSEEK_CMAKE_ARGS          more arguments for the configure step
@@ -14,15 +23,19 @@ Environment:
 """
 
 import os
+import platform
+import re
 import runpy
 import shlex
 import shutil
+import struct
 import subprocess
 import sys
 from pathlib import Path
 
 from setuptools import Distribution, setup
 from setuptools.command.build_py import build_py as _build_py
+from setuptools.command.sdist import sdist as _sdist
 
 try:  # setuptools >= 70.1 has its own; before that it comes with wheel
     from setuptools.command.bdist_wheel import bdist_wheel as _bdist_wheel
@@ -33,8 +46,10 @@ except ImportError:
         _bdist_wheel = None
 
 HERE = Path(__file__).resolve().parent
-ROOT = HERE.parent
 PACKAGE = "gridseek"
+# What a source distribution carries of the library, under library/.
+LIBRARY_SOURCES = ("CMakeLists.txt", "LICENSE", "README.md", "cmake", "include", "src", "examples")
+ROOT = HERE / "library" if (HERE / "library" / "CMakeLists.txt").is_file() else HERE.parent
 
 
 def _project_version():
@@ -44,7 +59,7 @@ def _project_version():
     cmakelists = ROOT / "CMakeLists.txt"
     if not cmakelists.is_file():
         sys.exit(f"gridseek: {cmakelists} not found: the package is built from a gridseek source checkout "
-                 "(pip install ./python from its top folder)")
+                 "(pip install ./python from its top folder) or from its source distribution")
     version = version_in(cmakelists.read_text(encoding="utf-8"))
     if version is None:
         sys.exit(f"gridseek: no project(gridseek VERSION ...) in {cmakelists}")
@@ -59,23 +74,62 @@ def _library_names():
     return "libgridseek.so", ("lib*/libgridseek.so*",)
 
 
+def _map_check_name():
+    return "gridseek_map_check" + {"win32": ".dll", "darwin": ".dylib"}.get(sys.platform, ".so")
+
+
 def _run(command, cwd=None):
     print("gridseek: " + " ".join(shlex.quote(str(c)) for c in command), flush=True)
     subprocess.run([str(c) for c in command], cwd=cwd, check=True)
 
 
-def build_native_library(build_temp, package_dir):
-    """Configures, builds and installs the library under build_temp and
-    copies it into package_dir; returns the copied file."""
+def _cmake():
     cmake = shutil.which("cmake")
     if cmake is None:
         sys.exit("gridseek: building the package needs CMake 3.25 or later and a C++20 compiler "
                  "(Debian: apt install cmake g++)")
+    return cmake
+
+
+def _fresh_build_dir(build_dir, source):
+    cache = build_dir / "CMakeCache.txt"
+    if cache.is_file() and f"CMAKE_HOME_DIRECTORY:INTERNAL={source}\n" not in cache.read_text(errors="replace"):
+        shutil.rmtree(build_dir)  # configured for a source tree elsewhere: start again
+
+
+def _build_command(cmake, build_dir):
+    build = [cmake, "--build", build_dir, "--config", "Release"]
+    if "CMAKE_BUILD_PARALLEL_LEVEL" not in os.environ:
+        build += ["--parallel", str(os.cpu_count() or 1)]
+    return build
+
+
+def build_map_check(build_temp, package_dir):
+    """Configures and builds native/ (the map check) under build_temp and
+    copies it into package_dir; returns the copied file."""
+    cmake = _cmake()
+    source = HERE / "native"
+    build_dir = Path(build_temp, "gridseek-map-check").resolve()
+    staging = Path(build_temp, "gridseek-map-check-staging").resolve()
+    _fresh_build_dir(build_dir, source)
+    _run([cmake, "-S", source, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", f"-DGRIDSEEK_SOURCE_DIR={ROOT}"]
+         + shlex.split(os.environ.get("GRIDSEEK_CMAKE_ARGS", "")))
+    _run(_build_command(cmake, build_dir))
+    if staging.exists():
+        shutil.rmtree(staging)
+    _run([cmake, "--install", build_dir, "--prefix", staging, "--config", "Release"])
+    target = Path(package_dir, _map_check_name())
+    shutil.copyfile(staging / _map_check_name(), target)
+    return target
+
+
+def build_native_library(build_temp, package_dir):
+    """Configures, builds and installs the library under build_temp and
+    copies it into package_dir; returns the copied file."""
+    cmake = _cmake()
     build_dir = Path(build_temp, "gridseek-cmake").resolve()
     staging = Path(build_temp, "gridseek-staging").resolve()
-    cache = build_dir / "CMakeCache.txt"
-    if cache.is_file() and f"CMAKE_HOME_DIRECTORY:INTERNAL={ROOT}\n" not in cache.read_text(errors="replace"):
-        shutil.rmtree(build_dir)  # configured for a checkout elsewhere: start again
+    _fresh_build_dir(build_dir, ROOT)
     configure = [cmake, "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
                  "-DGRIDSEEK_BUILD_TESTS=OFF", "-DGRIDSEEK_BUILD_TOOLS=OFF", "-DGRIDSEEK_BUILD_BENCH=OFF",
                  # A compiler newer than the project's may warn about new
@@ -83,10 +137,7 @@ def build_native_library(build_temp, package_dir):
                  "-DGRIDSEEK_WERROR=OFF"]
     configure += shlex.split(os.environ.get("GRIDSEEK_CMAKE_ARGS", ""))
     _run(configure)
-    build = [cmake, "--build", build_dir, "--config", "Release"]
-    if "CMAKE_BUILD_PARALLEL_LEVEL" not in os.environ:
-        build += ["--parallel", str(os.cpu_count() or 1)]
-    _run(build)
+    _run(_build_command(cmake, build_dir))
     if staging.exists():
         shutil.rmtree(staging)
     _run([cmake, "--install", build_dir, "--prefix", staging, "--config", "Release"])
@@ -109,7 +160,8 @@ def build_native_library(build_temp, package_dir):
 
 
 class build_py(_build_py):
-    """Python files as usual, plus the native library and _version.py."""
+    """Python files as usual, plus the native library, the map check and
+    _version.py."""
 
     def run(self):
         super().run()
@@ -119,6 +171,7 @@ class build_py(_build_py):
         else:
             package_dir = Path(self.build_lib, PACKAGE)
         build_native_library(build_temp, package_dir)
+        build_map_check(build_temp, package_dir)
         (package_dir / "_version.py").write_text(
             f'"""Written by the package build."""\n\n__version__ = "{self.distribution.get_version()}"\n',
             encoding="utf-8")
@@ -131,18 +184,124 @@ class BinaryDistribution(Distribution):
         return True
 
 
-commands = {"build_py": build_py}
+# --- the wheel's platform tag -----------------------------------------------
+
+def elf_dependencies(path):
+    """(libraries named by DT_NEEDED, symbol versions required of them as
+    (library, version) pairs) of an ELF shared object, read from its
+    dynamic section and its version-needs section (.gnu.version_r)."""
+    data = Path(path).read_bytes()
+    if data[:4] != b"\x7fELF":
+        raise ValueError(f"{path} is not an ELF file")
+    wide, order = data[4] == 2, "<" if data[5] == 1 else ">"
+    if wide:
+        shoff, = struct.unpack_from(order + "Q", data, 0x28)
+        shentsize, shnum = struct.unpack_from(order + "HH", data, 0x3A)
+        section = order + "IIQQQQIIQQ"
+    else:
+        shoff, = struct.unpack_from(order + "I", data, 0x20)
+        shentsize, shnum = struct.unpack_from(order + "HH", data, 0x2E)
+        section = order + "IIIIIIIIII"
+    sections = [struct.unpack_from(section, data, shoff + i * shentsize) for i in range(shnum)]
+
+    def string(table, at):
+        offset = sections[table][4] + at
+        return data[offset:data.index(b"\0", offset)].decode("ascii")
+
+    needed, versions = [], []
+    for _, kind, _, _, offset, size, link, info, _, entsize in sections:
+        if kind == 6:  # SHT_DYNAMIC: (tag, value) pairs; DT_NEEDED is 1
+            entry = order + ("qQ" if wide else "iI")
+            for at in range(offset, offset + size, entsize):
+                tag, value = struct.unpack_from(entry, data, at)
+                if tag == 0:
+                    break
+                if tag == 1:
+                    needed.append(string(link, value))
+        elif kind == 0x6FFFFFFE:  # SHT_GNU_verneed: info entries, each with its aux list
+            at = offset
+            for _ in range(info):
+                _, count, file_name, aux, following = struct.unpack_from(order + "HHIII", data, at)
+                library = string(link, file_name)
+                aux_at = at + aux
+                for _ in range(count):
+                    _, _, _, name, aux_next = struct.unpack_from(order + "IHHII", data, aux_at)
+                    versions.append((library, string(link, name)))
+                    aux_at += aux_next
+                at += following
+    return needed, versions
+
+
+# Libraries that every glibc system has, and that manylinux tags allow.
+GLIBC_LIBRARIES = re.compile(r"^(libc\.so\.6|libm\.so\.6|libpthread\.so\.0|libdl\.so\.2|librt\.so\.1|"
+                             r"ld-linux[-a-z0-9_.]*\.so\.[12])$")
+MANYLINUX2014_ARCHES = ("x86_64", "i686", "aarch64", "armv7l", "ppc64", "ppc64le", "s390x")
+
+
+def manylinux_tag(linux_tag, libraries):
+    """The manylinux platform tag for shared objects built for linux_tag
+    (such as linux_x86_64), or None when they need more than glibc."""
+    if not linux_tag.startswith("linux_") or platform.libc_ver()[0] != "glibc":
+        return None
+    arch = linux_tag[len("linux_"):]
+    newest = (2, 17)
+    for library in libraries:
+        needed, versions = elf_dependencies(library)
+        if any(not GLIBC_LIBRARIES.match(name) for name in needed):
+            print(f"gridseek: {library} needs {needed}: the wheel keeps the {linux_tag} tag", flush=True)
+            return None
+        for _, version in versions:
+            match = re.fullmatch(r"GLIBC_([0-9]+)\.([0-9]+)(?:\.[0-9]+)?", version)
+            if match is None:
+                print(f"gridseek: {library} needs symbol version {version}: the wheel keeps the {linux_tag} tag",
+                      flush=True)
+                return None
+            newest = max(newest, (int(match.group(1)), int(match.group(2))))
+    tag = f"manylinux_{newest[0]}_{newest[1]}_{arch}"
+    if newest == (2, 17) and arch in MANYLINUX2014_ARCHES:
+        tag += f".manylinux2014_{arch}"
+    return tag
+
+
+# --- the source distribution ---------------------------------------------------
+
+class sdist(_sdist):
+    """The package's files as usual, plus the library's sources under
+    library/, so that the archive builds on its own."""
+
+    def make_release_tree(self, base_dir, files):
+        super().make_release_tree(base_dir, files)
+        source = HERE.parent
+        if not (source / "include" / "gridseek.h").is_file():
+            source = ROOT  # made from a source distribution: its own copy
+        target = Path(base_dir, "library")
+        for name in LIBRARY_SOURCES:
+            path = source / name
+            if path.is_dir():
+                shutil.copytree(path, target / name, ignore=shutil.ignore_patterns("__pycache__", "*.pyc"))
+            else:
+                target.mkdir(parents=True, exist_ok=True)
+                shutil.copyfile(path, target / name)
+
+
+commands = {"build_py": build_py, "sdist": sdist}
 if _bdist_wheel is not None:
     class bdist_wheel(_bdist_wheel):
-        """py3-none-<platform>: any Python 3 on this platform can load the library."""
+        """py3-none-<platform>: any Python 3 on this platform can load the
+        libraries; a manylinux platform on glibc Linux (see the top)."""
 
         def finalize_options(self):
             super().finalize_options()
             self.root_is_pure = False
 
         def get_tag(self):
-            _, _, platform = super().get_tag()
-            return "py3", "none", platform
+            _, _, plat = super().get_tag()
+            if not getattr(self, "plat_name_supplied", False):
+                package_dir = Path(self.get_finalized_command("build_py").build_lib, PACKAGE)
+                libraries = [package_dir / name for name in (_library_names()[0], _map_check_name())]
+                if all(library.is_file() for library in libraries):
+                    plat = manylinux_tag(plat, libraries) or plat
+            return "py3", "none", plat
 
     commands["bdist_wheel"] = bdist_wheel
 else:

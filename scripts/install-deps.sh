@@ -4,9 +4,9 @@
 set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-  googletest libpng-dev python3 valgrind file g++-multilib g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+  googletest libpng-dev libtcod-dev python3 valgrind file g++-multilib g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   wine wine32:i386 wine64 binutils pkgconf dpkg-dev gzip
-  python3-venv python3-setuptools python3-wheel python3-pil python3-numpy
+  python3-venv python3-setuptools python3-wheel python3-pil python3-numpy mypy
   lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs
   chromium)
 # Debian's nodejs leaves npm to its own package; a Node.js build that bundles

@@ -432,6 +432,7 @@ TEST(Lifecycle, UnloadThenLoadAgainBehavesLikeTheFirstLoad) {
 TEST(OutOfStorage, MessageNamesTheBytesRequestedAndTheProcessExitsWithMinusOne) {
   // A map whose search grid cannot be had (see oversized_map.h).
   const auto count = static_cast<std::intptr_t>(oversized::kCount);
+  const std::vector<std::uint8_t> real = oversized::RealBytes();
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
 #ifdef GRIDSEEK_TEST_ASAN
@@ -454,12 +455,13 @@ TEST(OutOfStorage, MessageNamesTheBytesRequestedAndTheProcessExitsWithMinusOne) 
       limit.rlim_cur = limit.rlim_max = rlim_t{256} << 20;
       if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
     }
-    std::intptr_t p = AddressOf(oversized::kHeaders);
+    std::intptr_t p = AddressOf(real.data());
     std::intptr_t q = count;
     if (ore) {
-      lib.ore()(&p, &q, 0, 0);
+      lib.ore()(&p, &q, oversized::kStartX, oversized::kStartY);
     } else {
-      lib.path()(&p, &q, 0, 0, 1, 1);
+      lib.path()(&p, &q, oversized::kStartX, oversized::kStartY, oversized::kFarGoal.first,
+                 oversized::kFarGoal.second);
     }
     std::_Exit(0);  // not reached when the grid cannot be had
   };

@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bitmap/bitmap.h"
+#include "search/ore_search.h"
+#include "search/path_search.h"
 #include "support/library_handle.h"
 #include "support/random_maps.h"
 #include "support/reference_search.h"
@@ -173,6 +176,60 @@ TEST_P(SearchRandom, TiledMapsMatchLiteralReference) {
     }
   }
   Summarise("tiled", seed, tally);
+}
+
+Bytes ToBytes(const gridseek::ByteSequence& bytes) { return Bytes(bytes.span().begin(), bytes.span().end()); }
+
+// Maps large enough that a search runs on a window around its cells first,
+// and queries near and far: the exports' results against searches on the
+// grid of the whole map, and against the literal reference where that ends
+// within a bound. Starts and goals near one another stay in the window;
+// floods that reach past it, and goals beyond it, are run again.
+TEST_P(SearchRandom, WindowedSearchesMatchWholeMapAndReference) {
+  const std::uint64_t seed = GetParam();
+  Tally tally;
+  int referenced = 0;
+  const reference::Options bounded{true, 40000};
+  const int maps = 12 * Scale();
+  for (int index = 0; index < maps; ++index) {
+    Rng rng(testrandom::CaseSeed(seed ^ 0xB16, static_cast<std::uint64_t>(index)));
+    const RandomMap map = testrandom::BigMap(rng);
+    const auto whites = AllWhiteCells(map.file);
+    for (int query = 0; query < 8; ++query) {
+      auto [sx, sy] = Point(rng, map, whites);
+      const std::int32_t reach = rng.Percent(80) ? rng.Between(1, 200) : rng.Between(200, 1500);
+      std::int32_t gx = sx + rng.Between(-reach, reach), gy = sy + rng.Between(-reach, reach);
+      if (!whites.empty() && rng.Percent(40)) {
+        // A white goal near the start, so that the path is found.
+        for (int tries = 0; tries < 50; ++tries) {
+          const auto cell = whites[rng.Below(static_cast<std::uint32_t>(whites.size()))];
+          if (std::abs(cell.first - sx) <= reach && std::abs(cell.second - sy) <= reach) {
+            std::tie(gx, gy) = cell;
+            break;
+          }
+        }
+      }
+      const std::span<const std::uint8_t> file(map.file);
+      const Bytes path = Lib().FindPath(map.file, sx, sy, gx, gy);
+      Compare(tally, seed, index, map, PathCall(sx, sy, gx, gy),
+              ToBytes(gridseek::FindPath(file, sx, sy, gx, gy, gridseek::SearchScope::wholeMap)),
+              path);
+      const Bytes ore = Lib().FindOre(map.file, sx, sy);
+      Compare(tally, seed, index, map, OreCall(sx, sy),
+              ToBytes(gridseek::FindOre(file, sx, sy, gridseek::SearchScope::wholeMap)),
+              ore);
+      if (const auto expected = reference::PathSearch(map.file, sx, sy, gx, gy, bounded)) {
+        Compare(tally, seed, index, map, PathCall(sx, sy, gx, gy), *expected, path);
+        ++referenced;
+      }
+      if (const auto expected = reference::OreSearch(map.file, sx, sy, bounded)) {
+        Compare(tally, seed, index, map, OreCall(sx, sy), *expected, ore);
+        ++referenced;
+      }
+    }
+  }
+  std::cout << "windowed seed " << seed << ": " << referenced << " compared with the reference too\n";
+  Summarise("windowed", seed, tally);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SearchRandom, ::testing::Values(1u, 2u, 3u, 4u));

@@ -1,8 +1,9 @@
 // Resident memory of the process around searches of a big map: the module's
 // memory grows to hold the map and the search, and a WebAssembly memory never
-// shrinks, so the package drops the instance after a one-call search that
-// left it above 64 MiB, and a placed map's on dispose(). Prints the process's
-// resident size (RSS) at each step, and the module instance's memory size.
+// shrinks, so the package drops the instance once the task whose one-call
+// searches left it above 64 MiB has ended, and a placed map's on dispose().
+// The memory goes back when the garbage collector frees the instance. Prints
+// the process's resident size (RSS) at each step.
 //
 //   node --expose-gc memory.mjs [--size 8192] [--path corner|short]
 //
@@ -55,31 +56,41 @@ function whiteBmp(n) {
 
 const c = size >> 1;
 const [start, goal] = kind === 'short' ? [[c, c], [c + 16, c + 16]] : [[0, 0], [size - 1, size - 1]];
+const show = (label) => console.log(`${label.padEnd(52)} ${rss().padStart(7)}`);
+const timed = (call) => {
+  const t0 = performance.now();
+  const result = call();
+  return [result, `${(performance.now() - t0).toFixed(0)} ms`];
+};
+
 const gs = await loadGridseek();
 const small = { width: 3, height: 3, data: new Uint8ClampedArray(36).fill(255) };
 gs.findPath(small, [0, 0], [2, 2]);
 await settle();
-console.log(`node ${process.version}; ${size} x ${size} white 24-bit map, path ${start} -> ${goal}`);
-console.log(`loaded:                                   ${rss()}`);
+console.log(`node ${process.version}; ${size} x ${size} white 24-bit map, path (${start}) -> (${goal}); resident size (RSS)`);
+show('loaded');
 const map = whiteBmp(size);
 await settle();
-console.log(`map built in JavaScript (${(map.length / MB).toFixed(0)} MB):          ${rss()}`);
+show(`map built in JavaScript (${(map.length / MB).toFixed(0)} MB)`);
 
-let t0 = performance.now();
-let path = gs.findPath(map, start, goal);
-console.log(`after gs.findPath (${path.length} cells, ${(performance.now() - t0).toFixed(0)} ms): ${rss()}`);
+let [path, ms] = timed(() => gs.findPath(map, start, goal));
+show(`after gs.findPath (${path.length} cells, ${ms})`);
 path = null;
 for (let i = 0; i < 10; ++i) gs.findPath(small, [0, 0], [2, 2]);
-console.log(`after 10 more small calls, no collection:  ${rss()}`);
+show('after 10 calls on a 3 x 3 map');
+[path, ms] = timed(() => gs.findPath(map, start, goal));
+path = null;
+show(`after a second gs.findPath (${ms}) in the same task`);
+await new Promise((resolve) => setTimeout(resolve, 200));
+show('in a later task, no collection');
 await settle();
-console.log(`after a full collection:                  ${rss()}`);
+show('after a full collection');
 
 const placed = gs.placeMap(map);
-console.log(`placed:                                   ${rss()}`);
-t0 = performance.now();
-path = placed.findPath(start, goal);
-console.log(`after placed.findPath (${(performance.now() - t0).toFixed(0)} ms):       ${rss()}`);
+show('placed');
+[path, ms] = timed(() => placed.findPath(start, goal));
 path = null;
+show(`after placed.findPath (${ms})`);
 placed.dispose();
 await settle();
-console.log(`after dispose() and a full collection:    ${rss()}`);
+show('after dispose() and a full collection');

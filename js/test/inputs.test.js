@@ -158,3 +158,56 @@ test('a picture without pixels becomes a BMP the library reads, with no cells', 
   assert.throws(() => row.findOre([0, 0]), { name: 'RangeError', message: 'gridseek: start (0, 0) lies outside the map; it is 5 x 0 cells, so it has none' });
   row.dispose();
 });
+
+// A 4 x 3 map, grey but for the probe pixel at (2, 1), right of the start (1, 1);
+// the probe's neighbours all lie in the map.
+function probeMap(bits, probe, { palette = [], topRowFirst = false, fourth = 0, used } = {}) {
+  const grey = bits === 16 ? 0x4210 : bits <= 8 ? 0 : [128, 128, 128];
+  const map = writeBmp({ width: 4, height: 3, bits, palette, topRowFirst, fourth, pixel: (x, y) => (x === 2 && y === 1 ? probe : grey) });
+  if (used !== undefined) new DataView(map.buffer).setUint32(46, used, true);
+  return map;
+}
+function probePicture(rgba) {
+  const data = new Uint8ClampedArray(48);
+  for (let i = 0; i < 12; ++i) data.set([128, 128, 128, 255], 4 * i);
+  data.set(rgba, 4 * 6);
+  return { width: 4, height: 3, data };
+}
+const greyWhiteBlack = [[128, 128, 128], [255, 255, 255], [0, 0, 0]];
+
+test('what reads passable and what reads as ore, by kind of map (the table of the README)', () => {
+  const table = [
+    // what, map, passable, the ore search from the centre finds the probe (direction 4), or another answer
+    ['24 bits white', probeMap(24, [255, 255, 255]), true, null],
+    ['24 bits black', probeMap(24, [0, 0, 0]), false, 4],
+    ['24 bits nearly white', probeMap(24, [255, 254, 255]), false, null],
+    ['32 bits white, fourth byte 0', probeMap(32, [255, 255, 255]), true, null],
+    ['32 bits white, fourth byte 77', probeMap(32, [255, 255, 255], { fourth: 77 }), true, null],
+    ['32 bits black, fourth byte 255', probeMap(32, [0, 0, 0], { fourth: 255 }), false, 4],
+    ['8 bits, a white entry', probeMap(8, 1, { palette: greyWhiteBlack }), true, null],
+    ['8 bits, a black entry', probeMap(8, 2, { palette: greyWhiteBlack }), false, 4],
+    ['8 bits, a value past the colour count', probeMap(8, 3, { palette: greyWhiteBlack }), false, 4],
+    ['4 bits, a white entry', probeMap(4, 1, { palette: greyWhiteBlack }), true, null],
+    ['1 bit, a white entry', probeMap(1, 1, { palette: greyWhiteBlack.slice(0, 2) }), true, null],
+    ['16 bits, every field full', probeMap(16, 0x7fff), false, null],
+    ['16 bits, red, green and blue 0', probeMap(16, 0), false, 4],
+    ['16 bits, only the top bit', probeMap(16, 0x8000), false, 4],
+    ['top row first, white', probeMap(24, [255, 255, 255], { topRowFirst: true }), false, { x: 1, y: 1, direction: 1 }],
+    ['picture, white', probePicture([255, 255, 255, 255]), true, null],
+    ['picture, white at alpha 254', probePicture([255, 255, 255, 254]), true, null],
+    ['picture, white at alpha 253', probePicture([255, 255, 255, 253]), false, null],
+    ['picture, black', probePicture([0, 0, 0, 255]), false, 4],
+    ['picture, transparent white', probePicture([255, 255, 255, 0]), false, 4],
+    ['picture, dark grey at alpha 254', probePicture([1, 1, 1, 254]), false, 4],
+    ['picture, dark grey, opaque', probePicture([1, 1, 1, 255]), false, null],
+  ];
+  for (const [what, map, passable, ore] of table) {
+    assert.equal(gs.findPath(map, [1, 1], [2, 1]) !== null, passable, `${what}: passable`);
+    const found = gs.findOre(map, [1, 1]);
+    if (ore === null) assert.equal(found, null, `${what}: no ore`);
+    else if (typeof ore === 'number') assert.deepEqual([found?.x, found?.y, found?.direction], [1, 1, ore], `${what}: ore`);
+    else assert.deepEqual([found?.x, found?.y, found?.direction], [ore.x, ore.y, ore.direction], `${what}: ore`);
+  }
+  // Outside the map reads black: a one-cell white map is ore all round.
+  assert.deepEqual(gs.findOre({ width: 1, height: 1, data: new Uint8Array([255, 255, 255, 255]) }, [0, 0]), ore(0, 0, 1));
+});

@@ -1,8 +1,8 @@
 // Memory goes back: a WebAssembly memory never shrinks, so the package drops
-// a module instance whose memory a one-call search left above 64 MiB, and a
-// placed map's instance on dispose(). Dropped instances must be collectable:
-// their memory objects are watched through weak references across a full
-// garbage collection.
+// a module instance whose memory one-call searches left above 64 MiB (once
+// the calling task has ended), and a placed map's instance on dispose().
+// Dropped instances must be collectable: their memory objects are watched
+// through weak references across a full garbage collection.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import v8 from 'node:v8';
@@ -25,9 +25,10 @@ WebAssembly.Instance = new Proxy(Instance, {
 });
 
 // Whether the memory of the instance made n-th is still alive after a full
-// collection (weak references hold until the current job ends).
+// collection, taken in a later task (weak references hold until the current
+// job ends; a grown instance is dropped after the task that grew it).
 async function alive(n) {
-  await new Promise((resolve) => setImmediate(resolve));
+  await new Promise((resolve) => setTimeout(resolve, 5));
   collect();
   return memories[n].deref() !== undefined;
 }
@@ -54,13 +55,17 @@ function whiteMap8(width, height) {
 const small = { width: 3, height: 3, data: new Uint8ClampedArray(36).fill(255) };
 const big = whiteMap8(8192, 8200); // 64 MiB and a bit of pixels
 
-test('one-call searches keep their instance while it stays small and drop it after a call that grew it past 64 MiB', async () => {
+test('one-call searches keep their instance while it stays small, and drop it after the task whose calls grew it past 64 MiB', async () => {
   const gs = await loadGridseek();
   const first = memories.length - 1;
   for (let i = 0; i < 3; ++i) gs.findPath(small, [0, 0], [2, 2]);
   assert.equal(memories.length, first + 1, 'no new instance for small maps');
   assert.deepEqual(gs.findPath(big, [100, 100], [101, 101]), [[100, 100], [101, 101]]);
   assert.ok(memories[first].deref().buffer.byteLength > 64 * MiB, 'the call grew the memory');
+  // Calls back to back reuse it.
+  assert.deepEqual(gs.findPath(big, [5, 5], [5, 5]), [[5, 5], [5, 5]]);
+  assert.equal(gs.findOre(small, [1, 1]).direction, 1);
+  assert.equal(memories.length, first + 1, 'calls in the same task reuse the grown instance');
   assert.equal(await alive(first), false, 'the grown instance was collected');
   assert.equal(gs.findOre(small, [1, 1]).direction, 1);
   assert.equal(memories.length, first + 2, 'the next call made a fresh instance');

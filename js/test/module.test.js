@@ -1,7 +1,8 @@
 // The WebAssembly module's surface and its one fatal condition: it exports
-// exactly the two searches, its memory, allocate/release and map_report; it imports only
-// gridseek.out_of_memory; running out of memory throws the library's message
-// and the next call runs in a fresh instance.
+// exactly the two searches, their traced forms, its memory, allocate/release
+// and map_report; it imports only gridseek.out_of_memory; running out of
+// memory throws the library's message and the next call runs in a fresh
+// instance.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
@@ -11,11 +12,23 @@ import { loadGridseek } from '../index.js';
 const wasm = readFileSync(new URL('../gridseek.wasm', import.meta.url));
 const maze = readFileSync(new URL('../../examples/maps/maze.bmp', import.meta.url));
 
-test('the module exports the two searches, its memory, allocate, release and map_report, nothing else', () => {
+test('the module exports the two searches, their traced forms, its memory, allocate, release and map_report, nothing else', () => {
   const module = new WebAssembly.Module(wasm);
   const exports = WebAssembly.Module.exports(module).map(({ name, kind }) => `${kind} ${name}`).sort();
-  assert.deepEqual(exports, ['function allocate', 'function map_report', 'function release', 'function 寻矿', 'function 寻路',
-    'memory memory']);
+  assert.deepEqual(exports, [
+    'function allocate',
+    'function map_report',
+    'function release',
+    'function trace_cells',
+    'function trace_count',
+    'function trace_limit',
+    'function trace_ore',
+    'function trace_path',
+    'function trace_total',
+    'function 寻矿',
+    'function 寻路',
+    'memory memory',
+  ]);
 });
 
 test('the module imports only the out-of-memory report', () => {
@@ -23,21 +36,23 @@ test('the module imports only the out-of-memory report', () => {
   assert.deepEqual(WebAssembly.Module.imports(module), [{ module: 'gridseek', name: 'out_of_memory', kind: 'function' }]);
 });
 
-// A 1-bit map 2^31 - 1 pixels wide with 192 MiB of its first row: the search
-// grid needs (1610612736 + 2) x (1 + 2) bytes, more than a 32-bit address
-// space holds.
-function oversizedMap() {
-  const pixelBytes = 192 * 1024 * 1024;
-  const map = new Uint8Array(62 + pixelBytes);
+// 1-bit maps, all white (the other colour red, which the ore search's marks
+// then read as), whose search grid of the whole map needs more than a 32-bit
+// address space holds: (width + 2) x (height + 2) bytes.
+function oversizedMap(width, height) {
+  const rowBytes = Math.ceil(width / 32) * 4;
+  const map = new Uint8Array(62 + rowBytes * height).fill(0xff);
+  map.fill(0, 0, 62);
   const v = new DataView(map.buffer);
   map.set([0x42, 0x4d]);
   v.setUint32(10, 62, true); // bfOffBits
   v.setUint32(14, 40, true); // biSize
-  v.setInt32(18, 0x7fffffff, true); // biWidth
-  v.setInt32(22, 1, true); // biHeight
+  v.setInt32(18, width, true); // biWidth
+  v.setInt32(22, height, true); // biHeight
   v.setUint16(26, 1, true); // biPlanes
   v.setUint16(28, 1, true); // biBitCount
-  v.setUint32(46, 2, true); // two colours: black, white
+  v.setUint32(46, 2, true); // two colours: red, white
+  v.setUint32(54, 0xff0000, true);
   v.setUint32(58, 0xffffff, true);
   return map;
 }
@@ -45,9 +60,15 @@ function oversizedMap() {
 test('out of memory throws the message naming the bytes, and the next call runs in a fresh instance', async () => {
   const gs = await loadGridseek({ wasm });
   const expected = gs.findPath(maze, [1, 1], [39, 29]);
-  const big = oversizedMap();
-  const message = 'gridseek: out of memory: 4831838214 bytes requested';
-  for (const search of [() => gs.findPath(big, [0, 0], [5, 0]), () => gs.findOre(big, [0, 0])]) {
+  // A path to a far goal asks for the grid of the whole map at once; an ore
+  // search floods the window around its start first, then asks for it.
+  const wide = oversizedMap(1610612736, 1);
+  const square = oversizedMap(65536, 65536);
+  const cases = [
+    [() => gs.findPath(wide, [0, 0], [1000000000, 0]), 'gridseek: out of memory: 4831838214 bytes requested'],
+    [() => gs.findOre(square, [32768, 32768]), 'gridseek: out of memory: 4295229444 bytes requested'],
+  ];
+  for (const [search, message] of cases) {
     assert.throws(search, (error) => {
       assert.equal(error.constructor, Error);
       assert.equal(error.message, message);
@@ -58,19 +79,19 @@ test('out of memory throws the message naming the bytes, and the next call runs 
   }
 });
 
-test('out of memory in a placed map throws the message, and the map moves into a fresh instance', async () => {
+test('out of memory in a placed map throws the message, and the map moves into a fresh instance and keeps working', async () => {
   const gs = await loadGridseek({ wasm });
-  const big = oversizedMap();
-  const placed = gs.placeMap(big);
-  const message = 'gridseek: out of memory: 4831838214 bytes requested';
-  for (const search of [() => placed.findPath([0, 0], [5, 0]), () => placed.findOre([0, 0]), () => placed.findPath([1, 0], [0, 0])]) {
-    assert.throws(search, (error) => {
+  const placed = gs.placeMap(oversizedMap(1610612736, 1));
+  const far = () => placed.findPath([0, 0], [1000000000, 0]);
+  for (let round = 0; round < 2; ++round) {
+    assert.throws(far, (error) => {
       assert.equal(error.constructor, Error);
-      assert.equal(error.message, message);
+      assert.equal(error.message, 'gridseek: out of memory: 4831838214 bytes requested');
       assert.ok(error.cause instanceof WebAssembly.RuntimeError, 'the instance trapped');
       return true;
     });
-    assert.deepEqual([placed.width, placed.height, placed.bitsPerPixel], [0x7fffffff, 1, 1]);
+    assert.deepEqual([placed.width, placed.height, placed.bitsPerPixel], [1610612736, 1, 1]);
+    assert.deepEqual(placed.findPath([0, 0], [3, 0]), [[0, 0], [1, 0], [2, 0], [3, 0]]);
   }
   placed.dispose();
   assert.deepEqual(gs.findPath(maze, [1, 1], [1, 1]), [[1, 1], [1, 1]]);

@@ -245,6 +245,27 @@ test('traces record the expanded cells where the module has the trace exports', 
     assert.equal(ore.expanded.length, 2 * Math.min(ore.total, limit ?? 1 << 22));
   }
   placed.dispose();
+  // The order on small corridors: the ore search takes the start again when
+  // its neighbour queues it (the start is not marked before its expansion).
+  const corridor = gs.placeMap(picture(['#####', '#...#', '#####']));
+  const ending = gs.placeMap(picture(['#######', '#.....#', '#####B#']));
+  const table = [
+    // what, trace, result, expanded (x, y pairs), total
+    ['path along a corridor', () => corridor.tracePath([1, 1], [3, 1]), [[1, 1], [2, 1], [3, 1]], [1, 1, 2, 1], 2],
+    ['ore in a closed corridor', () => corridor.traceOre([1, 1]), null, [1, 1, 2, 1, 3, 1, 1, 1], 4],
+    ['ore in a corridor with black at its end', () => ending.traceOre([1, 1]),
+      { x: 4, y: 1, direction: 3, side: 'lower right', ore: [5, 2] }, [1, 1, 2, 1, 3, 1, 1, 1, 4, 1], 5],
+    ['the same, two cells kept', () => ending.traceOre([1, 1], 2),
+      { x: 4, y: 1, direction: 3, side: 'lower right', ore: [5, 2] }, [1, 1, 2, 1], 5],
+  ];
+  for (const [what, trace, result, expanded, total] of table) {
+    const t = trace();
+    assert.deepEqual(t.result, result, what);
+    assert.deepEqual([...t.expanded], expanded, what);
+    assert.equal(t.total, total, what);
+  }
+  corridor.dispose();
+  ending.dispose();
 });
 
 test('a disposed map refuses every use; other maps are unaffected', () => {

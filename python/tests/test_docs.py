@@ -1,23 +1,25 @@
-"""The examples in the package's docstrings run as written (those that need
-a map file in the working folder are marked to be skipped)."""
+"""The examples in the package's docstrings run as written: they build
+their maps in memory (none names a file) and need NumPy."""
 
 import doctest
 import unittest
 
 import gridseek
-from gridseek import _cli, _library, _maps
+from gridseek import _check, _cli, _library, _map, _maps
+from support import needs_numpy
 
 
 class Docstrings(unittest.TestCase):
+    @needs_numpy
     def test_examples_run(self):
-        for module in (gridseek, _library, _maps, _cli):
+        for module in (gridseek, _check, _library, _map, _maps, _cli):
             with self.subTest(module=module.__name__):
                 failed, _ = doctest.testmod(module, optionflags=doctest.ELLIPSIS)
                 self.assertEqual(failed, 0)
 
     def test_public_calls_have_docstrings_with_examples(self):
         for item in (gridseek, gridseek.find_path, gridseek.find_ore, gridseek.to_bmp, gridseek.Ore,
-                     gridseek.Library):
+                     gridseek.Library, gridseek.Map):
             with self.subTest(item=getattr(item, "__name__", item)):
                 self.assertIn(">>>", item.__doc__ or "")
 

@@ -10,6 +10,7 @@ or against the source with a built library:
 import ctypes
 import os
 import pathlib
+import re
 import shutil
 import struct
 import subprocess
@@ -35,21 +36,28 @@ class FindPath(unittest.TestCase):
         bmp = bmp_from_text(["..."])
         self.assertEqual(gridseek.find_path(bmp, (1, 0), (1, 0)), [(1, 0), (1, 0)])
 
-    def test_coordinates_come_back_as_signed_16_bit_words(self):
+    def test_cells_off_the_map_are_value_errors(self):
         bmp = bmp_from_text(["..."])
-        cases = [((-1, 0), (-1, 0)), ((40000, -40000), (40000 - 65536, -40000 + 65536)), ((65537, 2), (1, 2))]
-        for start, word in cases:
+        for start in ((-1, 0), (40000, -40000), (65537, 2), (3, 0), (0, 1)):
             with self.subTest(start=start):
-                self.assertEqual(gridseek.find_path(bmp, start, start), [word, word])
+                with self.assertRaisesRegex(ValueError, re.escape(f"start {start} is outside the 3 x 1 map "
+                                                                  "(x from 0 to 2, y from 0 to 0)")):
+                    gridseek.find_path(bmp, start, start)
 
-    def test_start_outside_the_picture_steps_in(self):
+    def test_start_outside_the_picture_is_a_value_error(self):
         bmp = bmp_from_text(["..."])
-        self.assertEqual(gridseek.find_path(bmp, (-1, 0), (0, 0)), [(-1, 0), (0, 0)])
+        with self.assertRaisesRegex(ValueError, re.escape("start (-1, 0) is outside the 3 x 1 map")):
+            gridseek.find_path(bmp, (-1, 0), (0, 0))
 
-    def test_map_that_does_not_decode_gives_none(self):
-        for bmp in (b"", b"BM", b"not a bitmap at all" * 4):
+    def test_map_that_does_not_decode_is_a_map_error(self):
+        cases = [(b"", "it is empty"),
+                 (b"BM", "it is only 2 bytes long (a BMP file needs at least 54)"),
+                 (b"not a bitmap at all" * 4, 'it does not start with "BM"')]
+        for bmp, reason in cases:
             with self.subTest(bmp=bmp[:8]):
-                self.assertIsNone(gridseek.find_path(bmp, (0, 0), (1, 0)))
+                with self.assertRaisesRegex(gridseek.MapError,
+                                            "^" + re.escape("the map is not a BMP file the library reads: " + reason)):
+                    gridseek.find_path(bmp, (0, 0), (1, 0))
 
     def test_maze_path_joins_its_corners_in_single_steps(self):
         cells = gridseek.find_path(read_map("maze.bmp"), (1, 1), (39, 29))
@@ -108,13 +116,15 @@ class FindOre(unittest.TestCase):
     def test_outside_the_picture_reads_black(self):
         self.assertEqual(gridseek.find_ore(bmp_from_text(["..."]), (1, 0))[:3], (1, 0, 1))
 
-    def test_map_that_does_not_decode_reads_black_everywhere(self):
-        self.assertEqual(gridseek.find_ore(b"", (7, -3))[:3], (7, -3, 1))
+    def test_map_that_does_not_decode_is_a_map_error(self):
+        with self.assertRaisesRegex(gridseek.MapError, "the map is not a BMP file the library reads: it is empty"):
+            gridseek.find_ore(b"", (7, -3))
 
     def test_ore_pixel_is_not_wrapped_to_16_bits(self):
-        # The cell comes back as its 16-bit word; the pixel beside it is that word plus the step.
-        hit = gridseek.find_ore(b"", (32767, -32768))
-        self.assertEqual((hit.cell, hit.ore), ((32767, -32768), (32766, -32767)))
+        # One white row 40000 wide: the cell and the pixel beside it are exact.
+        row = bmp_from_text(["." * 40000])
+        hit = gridseek.find_ore(row, (32767, 0))
+        self.assertEqual((hit.cell, hit.ore), ((32767, 0), (32766, 1)))
 
     def test_cave_example_finds_its_seam(self):
         hit = gridseek.find_ore(read_map("cave.bmp"), (6, 16))
@@ -136,9 +146,10 @@ class Arguments(unittest.TestCase):
         with self.assertRaises(ValueError):
             gridseek.find_ore(bmp, (0, -(1 << 31) - 1))
 
-    def test_extreme_32_bit_coordinates_are_accepted(self):
+    def test_extreme_32_bit_coordinates_are_checked_against_the_map(self):
         bmp = bmp_from_text(["..."])
-        self.assertEqual(gridseek.find_ore(bmp, (-(1 << 31), (1 << 31) - 1))[:3], (0, -1, 1))
+        with self.assertRaisesRegex(ValueError, re.escape("start (-2147483648, 2147483647) is outside the 3 x 1 map")):
+            gridseek.find_ore(bmp, (-(1 << 31), (1 << 31) - 1))
 
     def test_bad_cells_name_what_was_expected(self):
         bmp = bmp_from_text(["..."])
@@ -152,7 +163,7 @@ class Arguments(unittest.TestCase):
         ]
         for start, error, message in cases:
             with self.subTest(start=start):
-                with self.assertRaisesRegex(error, __import__("re").escape(message)):
+                with self.assertRaisesRegex(error, re.escape(message)):
                     gridseek.find_ore(bmp, start)
         with self.assertRaisesRegex(ValueError, "goal y must fit in 32 signed bits"):
             gridseek.find_path(bmp, (0, 0), (0, -(1 << 31) - 1))
@@ -167,9 +178,12 @@ class Arguments(unittest.TestCase):
             def __index__(self):
                 return self.value
 
-        for start, goal in (([0, 0], [2, 0]), ((Index(0), Index(0)), iter((2, 0)))):
+        for start, goal in (([0, 0], [2, 0]), ((Index(0), Index(0)), (2, 0))):
             with self.subTest(start=start):
                 self.assertEqual(gridseek.find_path(bmp, start, goal), [(0, 0), (1, 0), (2, 0)])
+        # Exactly two integers: an iterator is not a cell.
+        with self.assertRaisesRegex(TypeError, "goal must be an \\(x, y\\) pair of ints, not tuple_iterator"):
+            gridseek.find_path(bmp, (0, 0), iter((2, 0)))
 
     def test_map_of_an_unknown_kind_is_a_type_error(self):
         for bad in (None, 3, 2.5, [[1, 0]], {"map": b"BM"}):
@@ -242,7 +256,7 @@ class Loading(unittest.TestCase):
 
     def test_gridseek_library_variable_overrides_the_packaged_copy(self):
         code = ("import gridseek; from gridseek import _library\n"
-                "print(gridseek.find_path(bytes.fromhex('00'), (0, 0), (0, 0)))\n"
+                f"print(gridseek.find_path({bmp_from_text(['.'])!r}, (0, 0), (0, 0)))\n"
                 "print(_library.default_library().path)\n")
         with tempfile.TemporaryDirectory() as tmp:
             copy = os.path.join(tmp, "elsewhere.so")

@@ -3,6 +3,7 @@ give the results the same map gives as BMP bytes."""
 
 import os
 import pathlib
+import re
 import struct
 import subprocess
 import sys
@@ -67,12 +68,15 @@ class Files(unittest.TestCase):
     def test_bmp_file_is_handed_over_as_it_is(self):
         self.assertEqual(gridseek.to_bmp(map_path("cave.bmp")), read_map("cave.bmp"))
 
-    def test_bmp_that_does_not_decode_is_still_handed_over(self):
+    def test_bmp_that_does_not_decode_is_a_map_error_naming_the_file(self):
         with tempfile.TemporaryDirectory() as tmp:
             name = os.path.join(tmp, "short.bmp")
             with open(name, "wb") as f:
                 f.write(b"BM too short")
-            self.assertEqual(gridseek.find_ore(name, (3, 4))[:3], (3, 4, 1))
+            with self.assertRaisesRegex(gridseek.MapError, "^" + re.escape(
+                    f"{name}: the map is not a BMP file the library reads: it is only 12 bytes long "
+                    "(a BMP file needs at least 54)") + "$"):
+                gridseek.find_ore(name, (3, 4))
 
     def test_file_that_is_not_a_map_is_a_value_error(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -122,8 +126,11 @@ class Files(unittest.TestCase):
 
     @needs_pil
     def test_png_bytes_are_bytes_not_a_file(self):
-        # Bytes are always a BMP image; a PNG's bytes do not decode as one.
-        self.assertIsNone(gridseek.find_path(png(pixels_from_text(["..."])), (0, 0), (2, 0)))
+        # Bytes are always a BMP image; a PNG's bytes are not one, and the error says how to pass a PNG.
+        with self.assertRaisesRegex(gridseek.MapError, re.escape(
+                "the map is not a BMP file the library reads: it is a PNG picture, not a BMP file (convert it to "
+                "BMP first); bytes are read as a BMP file: pass a PNG by its file name, or as a Pillow image")):
+            gridseek.find_path(png(pixels_from_text(["..."])), (0, 0), (2, 0))
 
 
 @needs_pil
@@ -182,7 +189,8 @@ class PillowImages(unittest.TestCase):
         self.assertEqual(gridseek.to_bmp(Image.fromarray(rgba, "RGBA")), gridseek.to_bmp(rgba))
 
     def test_empty_image_is_a_map_without_pixels(self):
-        self.assertEqual(gridseek.find_ore(Image.new("RGB", (0, 0)), (2, 3))[:3], (2, 3, 1))
+        with self.assertRaisesRegex(ValueError, re.escape("start (2, 3) is outside the 0 x 0 map (it has no cells)")):
+            gridseek.find_ore(Image.new("RGB", (0, 0)), (2, 3))
 
 
 @needs_numpy
@@ -196,8 +204,10 @@ class NumpyArrays(unittest.TestCase):
         for rows, start, goal, ore in TABLE:
             rgb = rgb_array(rows)
             # Masks know white and black only: grey turns black, so their
-            # reference is the map with grey painted black.
+            # reference is the map with grey painted black. A uint8 array
+            # holds grey levels: 255 white, 0 black, 7 a grey.
             black_white = [row.replace("g", "#") for row in rows]
+            grey_black = [row.replace("g", "#").replace(".", "g") for row in rows]
             white = (rgb == 255).all(axis=2)
             kinds = {
                 "rgb": (rgb, rows),
@@ -205,7 +215,9 @@ class NumpyArrays(unittest.TestCase):
                 "rgb, not contiguous": (np.asfortranarray(rgb), rows),
                 "rgb, a view": (np.pad(rgb, ((1, 1), (2, 2), (0, 0)))[1:-1, 2:-2], rows),
                 "bool mask": (white, black_white),
-                "uint8 mask": (white.astype(np.uint8) * 7, black_white),
+                "uint8 grey levels 255 and 0": (white.astype(np.uint8) * 255, black_white),
+                "uint8 grey levels 7 and 0": (white.astype(np.uint8) * 7, grey_black),
+                "uint8 grey levels of the map": (rgb[:, :, 0].copy(), rows),
             }
             for kind, (array, reference) in kinds.items():
                 with self.subTest(rows=rows, kind=kind):
@@ -219,8 +231,8 @@ class NumpyArrays(unittest.TestCase):
     def test_wrong_shape_is_a_value_error(self):
         for shape in ((5,), (2, 3, 2), (2, 3, 5), (2, 2, 3, 1)):
             with self.subTest(shape=shape):
-                with self.assertRaisesRegex(ValueError, "must be H x W \\(a mask\\), H x W x 3 \\(RGB\\) or "
-                                                        "H x W x 4 \\(RGBA\\), not of shape"):
+                with self.assertRaisesRegex(ValueError, "must be H x W \\(a mask or grey levels\\), H x W x 3 "
+                                                        "\\(RGB\\) or H x W x 4 \\(RGBA\\), not of shape"):
                     gridseek.find_path(np.zeros(shape, dtype=np.uint8), (0, 0), (1, 0))
 
     def test_wrong_dtype_is_a_type_error(self):
@@ -242,7 +254,8 @@ class NumpyArrays(unittest.TestCase):
         self.assertNotIn(row[2], ((255, 255, 255), (0, 0, 0)))
 
     def test_empty_array_is_a_map_without_pixels(self):
-        self.assertEqual(gridseek.find_ore(np.zeros((0, 4), dtype=bool), (1, 1))[:3], (1, 1, 1))
+        with self.assertRaisesRegex(ValueError, re.escape("start (1, 1) is outside the 4 x 0 map (it has no cells)")):
+            gridseek.find_ore(np.zeros((0, 4), dtype=bool), (1, 1))
 
     def test_numpy_integers_are_coordinates(self):
         mask = np.ones((1, 3), dtype=bool)

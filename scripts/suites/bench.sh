@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds the benchmark (Release, build/bench) and runs its quick mode: small maps,
-# a few seconds. Fails on a wrong result only; the timings are printed, never judged.
+# Builds the benchmark (Release, build/bench) and runs its quick mode: both tables
+# on small maps, libtcod beside the short questions when the build found it, a few
+# seconds. Fails on a wrong result only; the timings are printed, never judged.
+# The full run is a separate command, build/bench/bench/gridseek_bench (README,
+# Performance: Reproduce), and --against compares two builds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"

@@ -5,16 +5,10 @@
 #endif
 
 namespace gridseek {
-namespace {
-
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-#endif
-
-}  // namespace
 
 std::uint8_t* ByteSequence::AllocateStorage(std::size_t count) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
   if (count >= 4 * kHugePage) {
     void* block = nullptr;
     if (posix_memalign(&block, kHugePage, count) != 0) return nullptr;
@@ -23,23 +17,6 @@ std::uint8_t* ByteSequence::AllocateStorage(std::size_t count) noexcept {
   }
 #endif
   return static_cast<std::uint8_t*>(std::malloc(count));
-}
-
-std::uint8_t* ByteSequence::AllocateSparseStorage(std::size_t count) noexcept {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (count >= 4 * kHugePage) {
-    void* block = nullptr;
-    if (posix_memalign(&block, kHugePage, count) != 0) return nullptr;
-    return static_cast<std::uint8_t*>(block);
-  }
-#endif
-  return static_cast<std::uint8_t*>(std::malloc(count));
-}
-
-void ByteSequence::AdviseHugePages() noexcept {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (size_ >= 4 * kHugePage) madvise(bytes_.get(), size_, MADV_HUGEPAGE);
-#endif
 }
 
 }  // namespace gridseek

@@ -27,20 +27,14 @@ class ByteSequence {
     return ByteSequence(bytes, count);
   }
 
-  // As Allocate, for storage that is written piecemeal and may stay mostly
-  // untouched: small pages only, so that each part commits memory only when
-  // it is first written.
+  // As Allocate, for storage that is written piecemeal: plain malloc, no
+  // huge pages, so each part commits memory only when first written.
   static ByteSequence AllocateSparse(std::size_t count) noexcept {
     if (count == 0) return {};
-    std::uint8_t* bytes = AllocateSparseStorage(count);
+    auto* bytes = static_cast<std::uint8_t*>(std::malloc(count));
     if (bytes == nullptr) OutOfStorage(count);
     return ByteSequence(bytes, count);
   }
-
-  // Asks for huge pages in the parts of a sparse block not yet touched, once
-  // it turns out that most of the block will be: a fault per 2 MiB instead of
-  // per 4 KiB. Advice only; where the system has none, nothing happens.
-  void AdviseHugePages() noexcept;
 
   // As Allocate, but a failure is the caller's to handle.
   static std::optional<ByteSequence> TryAllocate(std::size_t count) noexcept {
@@ -77,8 +71,6 @@ class ByteSequence {
   // and advised for huge pages where the system offers them: touching them
   // the first time then costs a fault per 2 MiB instead of per 4 KiB.
   static std::uint8_t* AllocateStorage(std::size_t count) noexcept;
-  // malloc, or null; large blocks aligned to huge pages without advice yet.
-  static std::uint8_t* AllocateSparseStorage(std::size_t count) noexcept;
 
   std::unique_ptr<std::uint8_t, Free> bytes_;
   std::size_t size_ = 0;

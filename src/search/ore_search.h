@@ -1,12 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "common/byte_sequence.h"
+#include "search/expansion_trace.h"
+#include "search/search_grid.h"
 
 namespace gridseek {
 
-// The body of 寻矿: reads the image through *p and *q, floods from (x, y) and
-// hands the ore record (or the empty result) back through p and q. p and q
-// must not be null.
-void RunOreSearch(std::intptr_t* p, std::intptr_t* q, std::int32_t x, std::int32_t y) noexcept;
+// The ore search of 寻矿 on the BMP file `file`: the 6-byte ore record (x and
+// y of the flooded cell next to the nearest black pixel, and the direction
+// code of that pixel), or the empty result when the flood runs out. A file
+// that does not load reads black everywhere.
+ByteSequence FindOre(std::span<const std::uint8_t> file, std::int32_t x, std::int32_t y,
+                     SearchScope scope = SearchScope::windowFirst) noexcept;
+
+// The same search, recording in `trace` the cells it expands, in order: the
+// start, then each cell taken from the frontier, the reported one last.
+ByteSequence FindOre(std::span<const std::uint8_t> file, std::int32_t x, std::int32_t y,
+                     ExpansionTrace& trace) noexcept;
 
 }  // namespace gridseek

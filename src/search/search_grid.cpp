@@ -26,13 +26,13 @@ std::uint32_t LoadWord(const std::uint8_t* at) noexcept {
 }
 
 // Branch-free, so a map of mixed pixels costs no mispredicted branches:
-// wall 2, less 2 for white, plus 1 for black.
+// wall 3, less 3 for white, plus 1 for black.
 Cell ClassOfPixelBytes(std::uint32_t bytes) noexcept {
-  static_assert(static_cast<int>(Cell::white) == 0 && static_cast<int>(Cell::wall) == 2 &&
-                static_cast<int>(Cell::black) == 3);
+  static_assert(static_cast<int>(Cell::white) == 0 && static_cast<int>(Cell::wall) == 3 &&
+                static_cast<int>(Cell::black) == 4);
   const unsigned white = bytes == kPixelBytes;
   const unsigned black = bytes == 0;
-  return static_cast<Cell>(2 - 2 * white + black);
+  return static_cast<Cell>(3 - 3 * white + black);
 }
 
 // Pixels [begin, end) of a stored row of `rowPixels` addressable pixels, at
@@ -44,32 +44,32 @@ void ClassifyTrueColour(const std::uint8_t* row, std::size_t begin, std::size_t 
                         Cell* out) noexcept {
   const std::size_t wordLoads = kBytesPerPixel == 4 ? end : std::min(end, rowPixels - 1);
   std::size_t x = begin;
-  for (; x < wordLoads; ++x) out[x] = ClassOfPixelBytes(LoadWord(row + kBytesPerPixel * x) & kPixelBytes);
+  for (; x < wordLoads; ++x) out[x - begin] = ClassOfPixelBytes(LoadWord(row + kBytesPerPixel * x) & kPixelBytes);
   for (; x < end; ++x) {
     const std::uint8_t* px = row + kBytesPerPixel * x;
     const std::uint8_t bytes[4] = {px[0], px[1], px[2], 0};
-    out[x] = ClassOfPixelBytes(LoadWord(bytes) & kPixelBytes);
+    out[x - begin] = ClassOfPixelBytes(LoadWord(bytes) & kPixelBytes);
   }
 }
 
-// Pixels [begin, end) of a stored row; out[x] receives pixel x.
+// Pixels [begin, end) of a stored row; out[0] receives pixel begin.
 void ClassifyPixels(std::uint32_t bitsPerPixel, const Cell* classOfIndex, const std::uint8_t* row, std::size_t begin,
                     std::size_t end, std::size_t rowPixels, Cell* out) noexcept {
   switch (bitsPerPixel) {
     case 8:
-      for (std::size_t x = begin; x < end; ++x) out[x] = classOfIndex[row[x]];
+      for (std::size_t x = begin; x < end; ++x) out[x - begin] = classOfIndex[row[x]];
       break;
     case 4:
-      for (std::size_t x = begin; x < end; ++x) out[x] = classOfIndex[(x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 15];
+      for (std::size_t x = begin; x < end; ++x) out[x - begin] = classOfIndex[(x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 15];
       break;
     case 1:
-      for (std::size_t x = begin; x < end; ++x) out[x] = classOfIndex[row[x / 8] >> (7 - (x & 7)) & 1];
+      for (std::size_t x = begin; x < end; ++x) out[x - begin] = classOfIndex[row[x / 8] >> (7 - (x & 7)) & 1];
       break;
     case 16:
       // Channels read as multiples of 8, so no 16-bit pixel is ever white.
       for (std::size_t x = begin; x < end; ++x) {
         const std::uint32_t word = std::uint32_t{row[2 * x]} | (std::uint32_t{row[2 * x + 1]} & 0x7Fu) << 8;
-        out[x] = word == 0 ? Cell::black : Cell::wall;
+        out[x - begin] = word == 0 ? Cell::black : Cell::wall;
       }
       break;
     case 24: ClassifyTrueColour<3>(row, begin, end, rowPixels, out); break;
@@ -80,30 +80,68 @@ void ClassifyPixels(std::uint32_t bitsPerPixel, const Cell* classOfIndex, const 
 
 }  // namespace
 
-SearchGrid::SearchGrid(const BmpView* map) noexcept : map_(map) {
+SearchGrid::SearchGrid(const BmpView* map, const std::optional<GridWindow>& window) noexcept : map_(map) {
   if (map != nullptr) {
     const PixelGeometry& geometry = map->geometry;
-    boxHeight_ = geometry.AddressableRows();
-    boxWidth_ = geometry.AddressablePixelsInRow(0);
-    if (boxWidth_ == 0) boxHeight_ = 0;
-    top_ = std::int64_t{geometry.height()} - static_cast<std::int64_t>(boxHeight_);
+    auto boxHeight = static_cast<std::int64_t>(geometry.AddressableRows());
+    mapBoxWidth_ = static_cast<std::int64_t>(geometry.AddressablePixelsInRow(0));
+    if (mapBoxWidth_ == 0) boxHeight = 0;
+    mapBoxTop_ = std::int64_t{geometry.height()} - boxHeight;
+    mapBoxBottom_ = std::int64_t{geometry.height()};
     if (map->BitsPerPixel() <= 8) {
       for (std::uint32_t i = 0; i < (1u << map->BitsPerPixel()); ++i) classOfIndex_[i] = ClassOf(map->ColourOfIndex(i));
     }
   }
-  const auto count = CheckedMul(boxWidth_ + 2, boxHeight_ + 2);
+  GridWindow box{0, mapBoxTop_, mapBoxWidth_, mapBoxBottom_};
+  if (window) {
+    box = *window;
+    windowed_ = true;
+  } else {
+    // Only a grid of the whole map can be most of it.
+    tilesBeforeWholeMap_ = 0;
+  }
+  left_ = box.left;
+  top_ = box.top;
+  width_ = static_cast<std::uint64_t>(box.right - box.left);
+  height_ = static_cast<std::uint64_t>(box.bottom - box.top);
+
+  const auto count = CheckedMul(width_ + 2, height_ + 2);
   if (!count || *count > SIZE_MAX) OutOfStorage(count ? *count : UINT64_MAX);
-  stride_ = static_cast<std::size_t>(boxWidth_ + 2);
-  rows_ = static_cast<std::size_t>(boxHeight_ + 2);
-  cells_ = ByteSequence::AllocateSparse(static_cast<std::size_t>(*count));
+  stride_ = static_cast<std::size_t>(width_ + 2);
+  rows_ = static_cast<std::size_t>(height_ + 2);
+  // A window is small and filled piecemeal; a grid of the whole map may get
+  // huge pages, which commit only where the search goes, a fault per 2 MiB.
+  cells_ = window ? ByteSequence::AllocateSparse(static_cast<std::size_t>(*count))
+                  : ByteSequence::Allocate(static_cast<std::size_t>(*count));
 
   tilesAcross_ = ((stride_ - 1) >> kTileWidthShift) + 1;
   tilesDown_ = ((rows_ - 1) >> kTileHeightShift) + 1;
   const std::size_t tileBytes = (tilesAcross_ * tilesDown_ + 7) / 8;  // far below the cell count
   classified_ = ByteSequence::Allocate(tileBytes);
   std::memset(classified_.data(), 0, tileBytes);
-  tilesBeforeWholeMap_ = tilesAcross_ * tilesDown_ / kWholeMapShare;
-  if (tilesBeforeWholeMap_ < 2) tilesBeforeWholeMap_ = 2;
+  if (tilesBeforeWholeMap_ == 0)
+    tilesBeforeWholeMap_ = std::max<std::size_t>(2, tilesAcross_ * tilesDown_ / kWholeMapShare);
+}
+
+std::optional<GridWindow> SearchGrid::WindowAround(const BmpView* map, std::int64_t left, std::int64_t top,
+                                                   std::int64_t right, std::int64_t bottom) noexcept {
+  if (map == nullptr) return std::nullopt;
+  const PixelGeometry& geometry = map->geometry;
+  const auto boxHeight = static_cast<std::int64_t>(geometry.AddressableRows());
+  const auto boxWidth = static_cast<std::int64_t>(geometry.AddressablePixelsInRow(0));
+  const std::int64_t boxTop = std::int64_t{geometry.height()} - boxHeight;
+  const auto clamp = [](std::int64_t v, std::int64_t low, std::int64_t high) { return std::min(std::max(v, low), high); };
+  GridWindow w;
+  w.left = clamp(left - kWindowReach, 0, boxWidth);
+  w.right = clamp(right + kWindowReach, 0, boxWidth);
+  w.top = clamp(top - kWindowReach, boxTop, boxTop + boxHeight);
+  w.bottom = clamp(bottom + kWindowReach, boxTop, boxTop + boxHeight);
+  if (w.right <= w.left || w.bottom <= w.top) w.right = w.left, w.bottom = w.top;  // holds nothing of the map
+  // A window that is a good part of the map saves nothing worth a second run.
+  const std::int64_t windowArea = (w.right - w.left + 2) * (w.bottom - w.top + 2);
+  const double boxArea = static_cast<double>(boxWidth + 2) * static_cast<double>(boxHeight + 2);
+  if (windowArea > kLargestWindow || static_cast<double>(windowArea) * 8 > boxArea) return std::nullopt;
+  return w;
 }
 
 void SearchGrid::ClassifyNewTile(std::size_t tileX, std::size_t tileY) noexcept {
@@ -117,7 +155,7 @@ void SearchGrid::ClassifyNewTile(std::size_t tileX, std::size_t tileY) noexcept 
   Cell* const grid = cells();
   for (std::size_t row = firstRow; row < endRow; ++row) {
     if (row == 0 || row == rows_ - 1) {
-      std::memset(grid + row * stride_ + firstColumn, kBlackByte, endColumn - firstColumn);
+      ClassifyFrameSpan(row, firstColumn, endColumn);
     } else {
       ClassifyRowSpan(row, firstColumn, endColumn);
     }
@@ -140,10 +178,7 @@ void SearchGrid::ClassifyNewTile(std::size_t tileX, std::size_t tileY) noexcept 
 }
 
 void SearchGrid::ClassifyRemainingTiles() noexcept {
-  // Untouched parts of the grid get huge pages before this pass touches them.
-  cells_.AdviseHugePages();
   const std::size_t tileWidth = std::size_t{1} << kTileWidthShift;
-  Cell* const grid = cells();
   for (std::size_t row = 0; row < rows_; ++row) {
     const std::size_t rowTiles = (row >> kTileHeightShift) * tilesAcross_;
     for (std::size_t tileX = 0; tileX < tilesAcross_; ++tileX) {
@@ -155,7 +190,7 @@ void SearchGrid::ClassifyRemainingTiles() noexcept {
       const std::size_t begin = tileX * tileWidth;
       const std::size_t end = std::min(stride_, endTile * tileWidth);
       if (row == 0 || row == rows_ - 1) {
-        std::memset(grid + row * stride_ + begin, kBlackByte, end - begin);
+        ClassifyFrameSpan(row, begin, end);
       } else {
         ClassifyRowSpan(row, begin, end);
       }
@@ -168,22 +203,38 @@ void SearchGrid::ClassifyRemainingTiles() noexcept {
   tilesClassified_ = tilesAcross_ * tilesDown_;
 }
 
+void SearchGrid::ClassifyFrameSpan(std::size_t row, std::size_t begin, std::size_t end) noexcept {
+  Cell* const out = cells() + row * stride_;
+  const std::int64_t y = top_ + static_cast<std::int64_t>(row) - 1;
+  for (std::size_t column = begin; column < end; ++column)
+    out[column] = FrameCell(left_ + static_cast<std::int64_t>(column) - 1, y);
+}
+
 void SearchGrid::ClassifyRowSpan(std::size_t row, std::size_t begin, std::size_t end) noexcept {
   Cell* const out = cells() + row * stride_;
+  const std::int64_t y = top_ + static_cast<std::int64_t>(row) - 1;
   std::size_t column = begin;
-  if (column == 0) out[column++] = Cell::black;
-  // Grid column c holds pixel c - 1 of the stored row.
-  const std::uint64_t storedRow = boxHeight_ - row;
+  if (column == 0) out[column++] = FrameCell(left_ - 1, y);
+  const bool rightFrame = end == stride_;
+  const std::size_t windowEnd = rightFrame ? end - 1 : end;
+  // Grid column c holds pixel left + c - 1 of the stored row; pixels past
+  // the row's addressable ones read black.
+  const auto storedRow = static_cast<std::uint64_t>(std::int64_t{map_->geometry.height()} - 1 - y);
   const PixelGeometry& geometry = map_->geometry;
-  const auto rowPixels = static_cast<std::size_t>(geometry.AddressablePixelsInRow(storedRow));
-  const std::size_t pixelEnd = std::min(end - 1, rowPixels);
-  if (column - 1 < pixelEnd) {
-    ClassifyPixels(map_->BitsPerPixel(), classOfIndex_, map_->pixels + storedRow * geometry.rowSize(), column - 1,
-                   pixelEnd, rowPixels, out + 1);
-    column = pixelEnd + 1;
+  // Only the last addressable row can be short.
+  const auto rowPixels = storedRow + 1 < geometry.AddressableRows()
+                             ? static_cast<std::size_t>(mapBoxWidth_)
+                             : static_cast<std::size_t>(geometry.AddressablePixelsInRow(storedRow));
+  const auto left = static_cast<std::size_t>(left_);
+  const std::size_t pixelBegin = left + column - 1;
+  const std::size_t pixelEnd = std::min(left + windowEnd - 1, rowPixels);
+  if (pixelBegin < pixelEnd) {
+    ClassifyPixels(map_->BitsPerPixel(), classOfIndex_, map_->pixels + storedRow * geometry.rowSize(), pixelBegin,
+                   pixelEnd, rowPixels, out + column);
+    column = pixelEnd - left + 1;
   }
-  // The right frame, and the unaddressable tail of a short last row.
-  if (column < end) std::memset(out + column, kBlackByte, end - column);
+  if (column < windowEnd) std::memset(out + column, kBlackByte, windowEnd - column);
+  if (rightFrame) out[end - 1] = FrameCell(left_ + static_cast<std::int64_t>(width_), y);
 }
 
 void SearchGrid::PrepareNeighbourhood(std::size_t index) noexcept {
@@ -194,12 +245,15 @@ void SearchGrid::PrepareNeighbourhood(std::size_t index) noexcept {
   const std::size_t lastX = (std::size_t{1} << kTileWidthShift) - 1;
   const std::size_t lastY = (std::size_t{1} << kTileHeightShift) - 1;
 
-  // Only the tiles this cell touches: a search that stays in a small area
-  // classifies no ring of tiles around it.
-  const std::size_t fromX = (column & lastX) == 0 && tileX > 0 ? tileX - 1 : tileX;
-  const std::size_t toX = (column & lastX) == lastX && tileX + 1 < tilesAcross_ ? tileX + 1 : tileX;
-  const std::size_t fromY = (row & lastY) == 0 && tileY > 0 ? tileY - 1 : tileY;
-  const std::size_t toY = (row & lastY) == lastY && tileY + 1 < tilesDown_ ? tileY + 1 : tileY;
+  // In a window, only the tiles this cell touches, so a short search
+  // classifies no ring of tiles around the area it covers. On a grid of the
+  // whole map, every tile around this one at once, so that each tile comes
+  // this way once.
+  const bool ring = !windowed_;
+  const std::size_t fromX = (ring || (column & lastX) == 0) && tileX > 0 ? tileX - 1 : tileX;
+  const std::size_t toX = (ring || (column & lastX) == lastX) && tileX + 1 < tilesAcross_ ? tileX + 1 : tileX;
+  const std::size_t fromY = (ring || (row & lastY) == 0) && tileY > 0 ? tileY - 1 : tileY;
+  const std::size_t toY = (ring || (row & lastY) == lastY) && tileY + 1 < tilesDown_ ? tileY + 1 : tileY;
   for (std::size_t y = fromY; y <= toY; ++y)
     for (std::size_t x = fromX; x <= toX; ++x) ClassifyTile(x, y);
 

@@ -32,13 +32,15 @@ namespace gridseek {
 enum class Cell : std::uint8_t {
   white = 0,            // exactly 0xFFFFFF
   whiteAtTileEdge = 1,  // white, on the edge of a tile whose surroundings may be unclassified
-  wall = 2,             // neither white nor black
-  black = 3,            // exactly 0, and every position that is not addressable
-  firstMark = 4,        // values from here on are the searches' own marks
+  beyondWindow = 2,     // a map position outside a windowed grid (see SearchGrid)
+  wall = 3,             // neither white nor black
+  black = 4,            // exactly 0, and every position that is not addressable
+  firstMark = 5,        // values from here on are the searches' own marks
 };
 
-// White in either form: the one test a probe makes before it generates.
-constexpr bool IsWhite(Cell c) { return static_cast<std::uint8_t>(c) <= static_cast<std::uint8_t>(Cell::whiteAtTileEdge); }
+// The one test a probe makes before it generates: white in either form, or a
+// position the grid does not hold. Only plain white goes on without a call.
+constexpr bool MayBeWhite(Cell c) { return static_cast<std::uint8_t>(c) <= static_cast<std::uint8_t>(Cell::beyondWindow); }
 
 constexpr Cell MarkCell(unsigned n) { return static_cast<Cell>(static_cast<unsigned>(Cell::firstMark) + n); }
 constexpr unsigned MarkOf(Cell c) { return static_cast<unsigned>(c) - static_cast<unsigned>(Cell::firstMark); }
@@ -57,36 +59,63 @@ constexpr std::size_t NeighbourStep(std::size_t stride, unsigned d) noexcept {
   return static_cast<std::size_t>(kNeighbourDy[d]) * stride + static_cast<std::size_t>(kNeighbourDx[d]);
 }
 
+// Where a search starts out: on a window around the cells it is asked about,
+// rerun on the grid of the whole map when it leaves the window (what the
+// exports do), or on the grid of the whole map at once. Both give the same
+// result; they differ in the memory and time a search far from the start
+// pays.
+enum class SearchScope { windowFirst, wholeMap };
+
+// A part of the map, in map coordinates: [left, right) x [top, bottom).
+struct GridWindow {
+  std::int64_t left = 0;
+  std::int64_t top = 0;
+  std::int64_t right = 0;
+  std::int64_t bottom = 0;
+};
+
 class SearchGrid {
  public:
   // The grid of the map's pixels, read where they lie (the view must outlive
   // the grid); `map` is null for a map that does not load, whose every
   // position reads 0. Nothing is classified yet.
-  explicit SearchGrid(const BmpView* map) noexcept;
+  //
+  // A windowed grid holds only the addressable positions inside `window`:
+  // its frame reads beyondWindow where the map goes on, and a search that
+  // generates such a cell has left the window and is run again on the whole
+  // grid. A search that stays near its start so never touches (nor commits
+  // memory for) the rows of a wide map far from it.
+  SearchGrid(const BmpView* map, const std::optional<GridWindow>& window) noexcept;
+
+  // A window of about kWindowReach cells around [left, right) x [top, bottom),
+  // or nullopt when the whole map is not much larger than that.
+  static std::optional<GridWindow> WindowAround(const BmpView* map, std::int64_t left, std::int64_t top,
+                                                std::int64_t right, std::int64_t bottom) noexcept;
 
   // The cells: only those of classified tiles may be read or written.
   Cell* cells() noexcept { return reinterpret_cast<Cell*>(cells_.data()); }
   std::size_t stride() const noexcept { return stride_; }
   std::size_t cellCount() const noexcept { return cells_.size(); }
 
-  // Grid index of (x, y) when it lies in the box; coordinates are taken
+  // Grid index of (x, y) when it lies in the window; coordinates are taken
   // exactly (64 bits), so a sum that would wrap in 32 bits lands outside.
   std::optional<std::size_t> IndexOf(std::int64_t x, std::int64_t y) const noexcept {
+    const std::int64_t gx = x - left_;
     const std::int64_t gy = y - top_;
-    if (x < 0 || static_cast<std::uint64_t>(x) >= boxWidth_ || gy < 0 ||
-        static_cast<std::uint64_t>(gy) >= boxHeight_)
+    if (gx < 0 || static_cast<std::uint64_t>(gx) >= width_ || gy < 0 || static_cast<std::uint64_t>(gy) >= height_)
       return std::nullopt;
-    return (static_cast<std::size_t>(gy) + 1) * stride_ + static_cast<std::size_t>(x) + 1;
+    return (static_cast<std::size_t>(gy) + 1) * stride_ + static_cast<std::size_t>(gx) + 1;
   }
   std::int32_t XOf(std::size_t index) const noexcept {
-    return static_cast<std::int32_t>(index % stride_) - 1;
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(index % stride_) - 1 + left_);
   }
   std::int32_t YOf(std::size_t index) const noexcept {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(index / stride_) - 1 + top_);
   }
 
   // Grid index of neighbour d of (x, y), a cell that may lie anywhere, with
-  // its tile classified; nullopt outside the box.
+  // its tile classified; nullopt outside the window. A window always holds
+  // the neighbours of the start that the map holds.
   std::optional<std::size_t> ClassifiedNeighbour(std::int32_t x, std::int32_t y, unsigned d) noexcept {
     const auto n = IndexOf(std::int64_t{x} + kNeighbourDx[d], std::int64_t{y} + kNeighbourDy[d]);
     if (n) Classify(*n);
@@ -107,11 +136,9 @@ class SearchGrid {
   [[gnu::noinline]] void PrepareNeighbourhood(std::size_t index) noexcept;
 
  private:
-  // Tiles are 64 cells wide (a cache line of a row) and 8 rows tall: each
-  // row of a tile lies in its own page of a wide map, so short tiles keep
-  // the pages a small search touches few.
+  // Tiles are 64 cells wide (a cache line of a row) and 16 rows tall.
   static constexpr unsigned kTileWidthShift = 6;
-  static constexpr unsigned kTileHeightShift = 3;
+  static constexpr unsigned kTileHeightShift = 4;
 
   bool IsClassified(std::size_t tile) const noexcept { return (classified_.data()[tile / 8] >> (tile % 8) & 1) != 0; }
   bool IsClassified(std::size_t tileX, std::size_t tileY) const noexcept {
@@ -122,29 +149,46 @@ class SearchGrid {
   }
   [[gnu::noinline]] void ClassifyNewTile(std::size_t tileX, std::size_t tileY) noexcept;
 
-  // Columns [begin, end) of grid row `row`, which lies in the box.
+  // Columns [begin, end) of grid row `row`, which lies in the window.
   void ClassifyRowSpan(std::size_t row, std::size_t begin, std::size_t end) noexcept;
 
-  // A search that has classified an eighth of the map's tiles is taken to be
+  // A search that has classified a sixteenth of the map's tiles is taken to be
   // one that floods most of it: the rest is classified in one pass in storage
   // order, which streams through the map at a fraction of the cost per cell
   // of tiles met one by one, and bounds what is classified ahead of the
-  // search to seven times what the search has reached.
-  static constexpr std::size_t kWholeMapShare = 8;
+  // search to fifteen times what the search has reached.
+  static constexpr std::size_t kWholeMapShare = 16;
   void ClassifyRemainingTiles() noexcept;
 
+  // How far a window reaches beyond the cells it is made around.
+  static constexpr std::int64_t kWindowReach = 128;
+  // A larger window would touch as many rows of a wide map as the whole grid.
+  static constexpr std::int64_t kLargestWindow = std::int64_t{1} << 22;
+
+  // What a frame cell at map position (x, y) reads as.
+  Cell FrameCell(std::int64_t x, std::int64_t y) const noexcept {
+    return x >= 0 && x < mapBoxWidth_ && y >= mapBoxTop_ && y < mapBoxBottom_ ? Cell::beyondWindow : Cell::black;
+  }
+  void ClassifyFrameSpan(std::size_t row, std::size_t begin, std::size_t end) noexcept;
+
   const BmpView* map_ = nullptr;
+  bool windowed_ = false;
   std::size_t tilesClassified_ = 0;
-  std::size_t tilesBeforeWholeMap_ = 0;
+  std::size_t tilesBeforeWholeMap_ = SIZE_MAX;
+  // The map's box of addressable positions, in map coordinates.
+  std::int64_t mapBoxWidth_ = 0;
+  std::int64_t mapBoxTop_ = 0;
+  std::int64_t mapBoxBottom_ = 0;
   ByteSequence cells_;
   ByteSequence classified_;  // one bit per tile
   std::size_t stride_ = 2;
   std::size_t rows_ = 2;
   std::size_t tilesAcross_ = 1;
   std::size_t tilesDown_ = 1;
-  std::uint64_t boxWidth_ = 0;
-  std::uint64_t boxHeight_ = 0;
-  std::int64_t top_ = 0;  // y of the box's first row
+  std::uint64_t width_ = 0;   // of the window
+  std::uint64_t height_ = 0;
+  std::int64_t left_ = 0;  // x of the window's first column
+  std::int64_t top_ = 0;   // y of the window's first row
   Cell classOfIndex_[256] = {};  // what each palette index reads as (1, 4 and 8 bits)
 };
 

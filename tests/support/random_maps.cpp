@@ -318,6 +318,12 @@ RandomMap TiledMap(Rng& rng) {
   return map;
 }
 
+RandomMap BigMap(Rng& rng) {
+  static constexpr std::uint16_t kFloodableDepths[] = {1, 4, 8, 24, 32};
+  const std::uint16_t bits = kFloodableDepths[rng.Below(5)];
+  return MapOfSize(rng, bits, rng.Percent(10), rng.Between(700, 1300), rng.Between(700, 1100));
+}
+
 RandomMap WideMap(Rng& rng) {
   RandomMap map;
   const std::uint16_t bits = rng.Percent(70) ? 1 : 4;

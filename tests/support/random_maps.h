@@ -41,6 +41,9 @@ RandomMap SmallMap(Rng& rng);
 // A map of 1..200 by 1..60 cells at a depth that can hold white: large
 // enough to span many of the search grid's tiles both ways.
 RandomMap TiledMap(Rng& rng);
+// A map of 700..1300 by 700..1100 cells at a depth that can hold white: large
+// enough that a search near its start runs on a window of the map first.
+RandomMap BigMap(Rng& rng);
 // A map 65530..65545 cells wide and 1..3 high whose open cells lie around
 // x = 65536, so that paths cross the 16-bit boundary of the coordinate words.
 RandomMap WideMap(Rng& rng);

@@ -120,6 +120,7 @@ std::optional<Bytes> PathSearch(std::span<const std::uint8_t> image, std::int32_
 
   for (;;) {
     if (!openList.PopLeastScore(expanded)) return Bytes{};
+    if (options.expanded != nullptr) options.expanded->push_back({expanded.x, expanded.y});
     closedList.Append(expanded);
     if (expanded.x == goalX && expanded.y == goalY) return BuildPathBytes(closedList);
     if (++expansions > options.expansionLimit) return std::nullopt;
@@ -156,6 +157,7 @@ std::optional<Bytes> OreSearch(std::span<const std::uint8_t> image, std::int32_t
 
   for (;;) {
     if (!frontier.TakeFirst(expanded)) return Bytes{};
+    if (options.expanded != nullptr) options.expanded->push_back({expanded.x, expanded.y});
     if (++expansions > options.expansionLimit) return std::nullopt;
     const std::int32_t ex = expanded.x;
     const std::int32_t ey = expanded.y;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace reference {
@@ -60,6 +61,9 @@ Bytes BuildPathBytes(const NodeList& closedList);
 struct Options {
   bool rememberCells = true;
   std::size_t expansionLimit = SIZE_MAX;
+  // When set, receives each node's cell as it is taken off the open list or
+  // the frontier, in order.
+  std::vector<std::pair<std::int32_t, std::int32_t>>* expanded = nullptr;
 };
 
 // The result bytes of 寻路 / 寻矿 on the BMP file `image` (empty: the

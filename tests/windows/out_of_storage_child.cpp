@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "support/oversized_map.h"
 
@@ -74,10 +75,11 @@ int main(int argc, char** argv) {
     std::printf("export missing\n");
     return 4;
   }
-  std::intptr_t p = reinterpret_cast<std::intptr_t>(oversized::kHeaders);
+  const std::vector<std::uint8_t> real = oversized::RealBytes();
+  std::intptr_t p = reinterpret_cast<std::intptr_t>(real.data());
   auto q = static_cast<std::intptr_t>(oversized::kCount);
   std::fflush(stdout);
-  ore(&p, &q, 0, 0);
+  ore(&p, &q, oversized::kStartX, oversized::kStartY);
   std::printf("returned: p %lld q %lld\n", static_cast<long long>(p), static_cast<long long>(q));
   return 0;
 }

@@ -327,12 +327,12 @@ def run(options: Options) -> int:
         start = options.start
         if options.goal is not None:
             goal = options.goal
-            cells = library.find_path(loaded.bmp, start, goal)
+            cells = _library.decode_path_record(library._path_record_as_given(loaded.bmp, *start, *goal))
             status = FOUND if cells else NOT_FOUND
             text = (path_json(options.map, loaded.decodes, start, goal, cells, loaded.warnings) if options.json
                     else path_text(start, goal, cells))
         else:
-            hit = library.find_ore(loaded.bmp, start)
+            hit = _library.decode_ore_record(library._ore_record_as_given(loaded.bmp, *start))
             status = FOUND if hit else NOT_FOUND
             text = (ore_json(options.map, loaded.decodes, start, hit, loaded.warnings) if options.json
                     else ore_text(start, hit))

@@ -1,22 +1,28 @@
-"""Loading the native library and calling its two exports through ctypes."""
+"""Loading the native library and calling its two exports through ctypes.
+
+The calls here hand bytes over as they are and decode records as the
+library writes them (signed 16-bit words); gridseek.Map checks maps and
+cells and gives exact coordinates."""
 
 from __future__ import annotations
 
 import ctypes
 import glob
-import operator
 import os
 import struct
 import sys
 import threading
-from typing import Any, Iterable, List, NamedTuple, Optional, Tuple, Union
+from typing import TYPE_CHECKING, Any, Dict, List, NamedTuple, Optional, Tuple, Union
 
-from ._maps import MapLike, to_bmp
+from ._check import pin
+
+if TYPE_CHECKING:
+    from ._map import CellLike, MapLike
 
 __all__ = ["Library", "Ore", "DIRECTIONS", "LibraryNotFound", "LibraryError", "default_library_path"]
 
 # Direction code -> (dx, dy, side): where the black pixel lies, seen from the ore cell.
-DIRECTIONS = {
+DIRECTIONS: Dict[int, Tuple[int, int, str]] = {
     1: (-1, 1, "lower left"),
     2: (0, 1, "below"),
     3: (1, 1, "lower right"),
@@ -34,11 +40,9 @@ _ORE_NAME = "寻矿"
 _PATH_ORDINAL = 2
 _ORE_ORDINAL = 1
 
-_INT32_MIN, _INT32_MAX = -(1 << 31), (1 << 31) - 1
 _POINTER_BITS = ctypes.sizeof(ctypes.c_void_p) * 8
 
 Cell = Tuple[int, int]
-CellLike = Union[Tuple[int, int], Iterable[int]]
 
 
 class LibraryNotFound(OSError):
@@ -124,34 +128,13 @@ def default_library_path() -> str:
     return found
 
 
-def _int32(name: str, value: Any) -> int:
-    if isinstance(value, bool):
-        raise TypeError(f"{name} must be an int, not bool")
-    try:
-        number = operator.index(value)
-    except TypeError:
-        raise TypeError(f"{name} must be an int, not {type(value).__name__}") from None
-    if not _INT32_MIN <= number <= _INT32_MAX:
-        raise ValueError(f"{name} must fit in 32 signed bits (-2147483648 to 2147483647), got {number}")
-    return number
-
-
-def _cell(name: str, cell: Any) -> Cell:
-    if isinstance(cell, (str, bytes)):
-        raise TypeError(f"{name} must be an (x, y) pair of ints, not {type(cell).__name__}")
-    try:
-        x, y = cell
-    except (TypeError, ValueError):
-        raise TypeError(f"{name} must be an (x, y) pair of ints, not {cell!r}") from None
-    return _int32(name + " x", x), _int32(name + " y", y)
-
-
 def _word(record: bytes, at: int) -> int:
     return int(struct.unpack_from("<h", record, at)[0])
 
 
 def decode_path_record(record: bytes) -> Optional[List[Cell]]:
-    """The cells of a path record, or None for the empty record."""
+    """The cells of a path record as the library writes them (signed 16-bit
+    words), or None for the empty record."""
     if not record:
         return None
     if len(record) % 4 or len(record) == 4:
@@ -161,7 +144,8 @@ def decode_path_record(record: bytes) -> Optional[List[Cell]]:
 
 
 def decode_ore_record(record: bytes) -> Optional[Ore]:
-    """The hit of an ore record, or None for the empty record."""
+    """The hit of an ore record as the library writes it (signed 16-bit
+    words), or None for the empty record."""
     if not record:
         return None
     if len(record) != 6:
@@ -180,9 +164,11 @@ class Library:
     ``Library(path)`` loads that file. Calls through one object are
     serialised with a lock, since the library keeps one result buffer.
 
-    >>> lib = Library()                                  # doctest: +SKIP
-    >>> lib.find_path("maze.bmp", (1, 1), (39, 29))[:2]  # doctest: +SKIP
-    [(1, 1), (2, 1)]
+    >>> lib = Library()
+    >>> lib.find_path(b"BM" + bytes(52), (0, 0), (0, 0))
+    Traceback (most recent call last):
+      ...
+    gridseek.MapError: the map is not a BMP file the library reads: its info header is 0 bytes (only 40 and 12 are supported)
     """
 
     def __init__(self, path: Union[str, "os.PathLike[str]", None] = None) -> None:
@@ -215,56 +201,78 @@ class Library:
         self._ore_fn.argtypes = [pointer, pointer, i32, i32]
         self._ore_fn.restype = None
         self._lock = threading.Lock()
+        # The two in/out variables and references to them, made once: a call
+        # only sets their values.
+        self._p = ctypes.c_ssize_t(0)
+        self._q = ctypes.c_ssize_t(0)
+        self._p_ref = ctypes.byref(self._p)
+        self._q_ref = ctypes.byref(self._q)
 
     def __repr__(self) -> str:
         return f"Library({self.path!r})"
 
-    def _call(self, fn: Any, image: Any, *coords: int) -> bytes:
-        # The library only reads the image, so bytes and writable buffers are
-        # handed over where they lie; other buffers are copied into bytes once.
-        keep: Any = image
-        if not isinstance(image, bytes):
-            view = memoryview(image)
-            if view.c_contiguous and not view.readonly and view.nbytes:
-                keep = (ctypes.c_char * view.nbytes).from_buffer(view.cast("B"))
-            else:
-                keep = view.tobytes()
-        size = len(keep) if isinstance(keep, bytes) else ctypes.sizeof(keep)
-        if size == 0:
-            address = 0
-        elif isinstance(keep, bytes):
-            address = ctypes.cast(ctypes.c_char_p(keep), ctypes.c_void_p).value or 0
-        else:
-            address = ctypes.addressof(keep)
-        p = ctypes.c_ssize_t(address)
-        q = ctypes.c_ssize_t(size)
+    # --- the two exports, on bytes at an address --------------------------
+
+    def _path_at(self, address: int, size: int, sx: int, sy: int, gx: int, gy: int) -> bytes:
+        """The path record for the `size` bytes at `address` (kept alive by
+        the caller), copied out before the lock is released."""
         with self._lock:
-            fn(ctypes.byref(p), ctypes.byref(q), *coords)
-            # The result belongs to the library until the next call: copy it now.
-            result = ctypes.string_at(p.value, q.value) if p.value and q.value > 0 else b""
+            p, q = self._p, self._q
+            p.value, q.value = address, size
+            self._path_fn(self._p_ref, self._q_ref, sx, sy, gx, gy)
+            count, at = q.value, p.value
+            return ctypes.string_at(at, count) if count > 0 and at else b""
+
+    def _ore_at(self, address: int, size: int, x: int, y: int) -> bytes:
+        """The ore record for the `size` bytes at `address`; see _path_at."""
+        with self._lock:
+            p, q = self._p, self._q
+            p.value, q.value = address, size
+            self._ore_fn(self._p_ref, self._q_ref, x, y)
+            count, at = q.value, p.value
+            return ctypes.string_at(at, count) if count > 0 and at else b""
+
+    def _path_record_as_given(self, data: Any, sx: int, sy: int, gx: int, gy: int) -> bytes:
+        """The path record for a buffer's bytes, neither they nor the cells
+        checked: what the export returns (the command line passes maps the
+        library does not read on, as the gridseek tool does)."""
+        keep, address, size = pin(data)
+        record = self._path_at(address, size, sx, sy, gx, gy)
         del keep
-        return result
+        return record
 
-    def path_record(self, map: MapLike, start: CellLike, goal: CellLike) -> bytes:
-        """The raw path record (bytes; b"" for the empty result)."""
-        sx, sy = _cell("start", start)
-        gx, gy = _cell("goal", goal)
-        return self._call(self._path_fn, to_bmp(map), sx, sy, gx, gy)
+    def _ore_record_as_given(self, data: Any, x: int, y: int) -> bytes:
+        """The ore record for a buffer's bytes; see _path_record_as_given."""
+        keep, address, size = pin(data)
+        record = self._ore_at(address, size, x, y)
+        del keep
+        return record
 
-    def ore_record(self, map: MapLike, start: CellLike) -> bytes:
-        """The raw ore record (bytes; b"" for the empty result)."""
-        x, y = _cell("start", start)
-        return self._call(self._ore_fn, to_bmp(map), x, y)
+    # --- checked calls -------------------------------------------------------
 
-    def find_path(self, map: MapLike, start: CellLike, goal: CellLike) -> Optional[List[Cell]]:
+    def path_record(self, map: "MapLike", start: "CellLike", goal: "CellLike") -> bytes:
+        """The raw path record (bytes; b"" for the empty result) of a
+        checked map and cells: (x, y) pairs of little-endian 16-bit words."""
+        from ._map import path_record
+        return path_record(self, map, start, goal)
+
+    def ore_record(self, map: "MapLike", start: "CellLike") -> bytes:
+        """The raw ore record (bytes; b"" for the empty result) of a
+        checked map and cell: x, y and the direction code, 16-bit words."""
+        from ._map import ore_record
+        return ore_record(self, map, start)
+
+    def find_path(self, map: "MapLike", start: "CellLike", goal: "CellLike") -> Optional[List[Cell]]:
         """Cells from start to goal inclusive as (x, y) tuples, or None when
         the goal cannot be reached. See gridseek.find_path."""
-        return decode_path_record(self.path_record(map, start, goal))
+        from ._map import find_path
+        return find_path(map, start, goal, library=self)
 
-    def find_ore(self, map: MapLike, start: CellLike) -> Optional[Ore]:
+    def find_ore(self, map: "MapLike", start: "CellLike") -> Optional[Ore]:
         """The first flooded cell with a black neighbour, or None when the
         flood runs out. See gridseek.find_ore."""
-        return decode_ore_record(self.ore_record(map, start))
+        from ._map import find_ore
+        return find_ore(map, start, library=self)
 
 
 _default: Optional[Library] = None

@@ -5,8 +5,11 @@ library reads.
 - a str or os.PathLike names a BMP file (read as it is) or a PNG file
   (decoded with Pillow);
 - a Pillow Image is converted to RGB, alpha composed onto black;
-- a NumPy array is H x W x 3 or H x W x 4 uint8 (RGB or RGBA), or an H x W
-  bool or uint8 mask in which True or non-zero is white (passable).
+- a NumPy array is an image of its values: H x W bool is a mask (True
+  white, False black, as a Pillow "1" image), H x W uint8 grey levels (as
+  an "L" image), H x W x 3 or H x W x 4 uint8 RGB or RGBA (as "RGB" and
+  "RGBA" images). np.asarray(image) of an image in those modes gives the
+  image's map.
 
 Images, arrays and PNG files become a 24-bit BMP with a 40-byte header,
 rows stored bottom row first: the file the command-line tool builds from a
@@ -29,20 +32,42 @@ round(255 (c/255)^(1/(2.2 gamma))) when gamma differs enough from sRGB's
 
 from __future__ import annotations
 
+import importlib
 import io
 import os
 import struct
 import sys
 import zlib
-from typing import TYPE_CHECKING, Any, List, Optional, Union, cast
+from typing import TYPE_CHECKING, Any, List, Optional, Tuple, Union
 
-if TYPE_CHECKING:  # only for type checkers: both stay optional at run time
+from ._check import MapError, describe
+
+if sys.version_info >= (3, 8):
+    from typing import Protocol
+else:  # pragma: no cover
+    Protocol = object
+
+if TYPE_CHECKING:  # only for type checkers: NumPy stays optional at run time
     import numpy
-    import PIL.Image  # type: ignore[import]  # Pillow before 10 has no type hints
 
-__all__ = ["MapLike", "to_bmp", "load_map_file", "PNG_SIGNATURE", "MAX_PNG_SIDE"]
+__all__ = ["ImageLike", "PillowImage", "to_bmp", "map_data", "load_map_file", "PNG_SIGNATURE", "MAX_PNG_SIDE"]
 
-MapLike = Union[bytes, bytearray, memoryview, str, "os.PathLike[str]", "PIL.Image.Image", "numpy.ndarray"]
+
+class PillowImage(Protocol):
+    """What type checkers take for a Pillow image (PIL.Image.Image has no
+    type hints before Pillow 10, and Pillow is optional)."""
+
+    @property
+    def mode(self) -> str: ...
+
+    @property
+    def size(self) -> Tuple[int, int]: ...
+
+    def getbands(self) -> Tuple[str, ...]: ...
+
+
+# Every kind of map but a gridseek.Map (which the package adds to these).
+ImageLike = Union[bytes, bytearray, memoryview, str, "os.PathLike[str]", PillowImage, "numpy.ndarray[Any, Any]"]
 
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 # The command-line tool reads PNGs up to this many pixels on a side.
@@ -101,10 +126,9 @@ _SRGB = _Gamma(_SRGB_GAMMA)
 
 def _require_pillow(purpose: str) -> Any:
     try:
-        import PIL.Image
+        return importlib.import_module("PIL.Image")
     except ImportError:
         raise ImportError(f"{purpose} needs Pillow, which is not installed; {_PILLOW_HINT}") from None
-    return PIL.Image
 
 
 def _loaded(module: str) -> Any:
@@ -113,11 +137,18 @@ def _loaded(module: str) -> Any:
     return sys.modules.get(module)
 
 
+# A picture without pixels still gets a pixel area of this many bytes: the
+# library reads only files with pixel bytes after the headers, and a map
+# without cells is a map like any other (every cell is outside it).
+NO_PIXELS_PAD = 4
+
+
 def bmp24_header(width: int, height: int) -> bytes:
-    """The 54 header bytes of a 24-bit BMP of width x height pixels."""
+    """The 54 header bytes of a 24-bit BMP of width x height pixels (whose
+    pixel area is NO_PIXELS_PAD zero bytes when it has no pixels)."""
     row_size = (24 * width + 31) // 32 * 4
     pixels = row_size * height
-    size = 54 + pixels
+    size = 54 + (pixels or NO_PIXELS_PAD)
     fits = size <= 0xFFFFFFFF
     # bfSize and biSizeImage may be 0 when unknown; 2835 pixels per metre is 72 dpi.
     return (struct.pack("<2sIHHI", b"BM", size if fits else 0, 0, 0, 54) +
@@ -134,10 +165,9 @@ def _has_alpha(image: Any) -> bool:
 
 
 def _compose_channel(pil: Any, channel: Any, alpha: Any, gamma: _Gamma) -> Any:
-    from PIL import ImageMath
-
+    image_math: Any = importlib.import_module("PIL.ImageMath")
     linear = channel.point(list(gamma.to_linear))
-    premultiplied = ImageMath.eval("convert(((c * a + 128) + ((c * a + 128) >> 8)) >> 8, 'L')", c=linear, a=alpha)
+    premultiplied = image_math.eval("convert(((c * a + 128) + ((c * a + 128) >> 8)) >> 8, 'L')", c=linear, a=alpha)
     composed = premultiplied.point(list(gamma.from_linear))
     opaque_value = channel if gamma.opaque is None else channel.point(list(gamma.opaque))
     opaque = alpha.point([255 if v == 255 else 0 for v in range(256)])
@@ -165,7 +195,7 @@ def image_to_bmp(image: Any, gamma: _Gamma = _SRGB) -> bytes:
     width, height = rgb.size
     row_size = (24 * width + 31) // 32 * 4
     # Pillow's raw encoder writes BGR rows padded to row_size, bottom row first.
-    pixels: bytes = rgb.tobytes("raw", ("BGR", row_size, -1)) if width and height else b""
+    pixels: bytes = rgb.tobytes("raw", ("BGR", row_size, -1)) if width and height else bytes(NO_PIXELS_PAD)
     return bmp24_header(width, height) + pixels
 
 
@@ -181,30 +211,36 @@ def _composition_table(np: Any, gamma: _Gamma) -> Any:
     return table
 
 
-def _compose_array(np: Any, rgba: Any, gamma: _Gamma) -> Any:
-    alpha = rgba[..., 3]
+def _compose_array(np: Any, colour: Any, alpha: Any, gamma: _Gamma) -> Any:
+    """H x W x C colour channels under H x W alpha, composed onto black."""
     if alpha.min() == 255:
-        return rgba[..., :3]
+        return colour
     # One lookup per channel value, indexed by alpha * 256 + value.
-    index = (alpha.astype(np.uint16) << 8)[..., None] | rgba[..., :3]
+    index = (alpha.astype(np.uint16) << 8)[..., None] | colour
     return _composition_table(np, gamma).reshape(-1)[index]
 
 
 def array_to_rgb(array: Any) -> Any:
     """The map array's colours: H x W x 3 uint8 RGB, or H x W x 1 for a mask
-    (255 white, 0 black; it broadcasts to RGB). See the module docstring."""
+    or grey levels (it broadcasts to RGB). See the module docstring."""
     np = _loaded("numpy")
     if array.ndim == 2:
-        if array.dtype != np.bool_ and array.dtype != np.uint8:
-            raise TypeError(f"a 2-D map array is a mask and must be bool or uint8, not {array.dtype}")
-        white = (array != 0).view(np.uint8) * np.uint8(255)
-        return white[:, :, None]
+        if array.dtype == np.bool_:
+            # Compared as bytes: a bool array from Pillow holds 255 for True.
+            return ((array.view(np.uint8) != 0).view(np.uint8) * np.uint8(255))[:, :, None]
+        if array.dtype == np.uint8:
+            return array[:, :, None]
+        raise TypeError(f"a 2-D map array must be bool or uint8, not {array.dtype} (bool: a mask; uint8: grey "
+                        "levels, 255 white); convert it: array != 0 for a mask, array.astype(numpy.uint8) for grey "
+                        "levels 0 to 255")
     if array.ndim != 3 or array.shape[2] not in (3, 4):
-        raise ValueError(f"a map array must be H x W (a mask), H x W x 3 (RGB) or H x W x 4 (RGBA), "
+        raise ValueError(f"a map array must be H x W (a mask or grey levels), H x W x 3 (RGB) or H x W x 4 (RGBA), "
                          f"not of shape {array.shape}")
     if array.dtype != np.uint8:
         raise TypeError(f"an RGB or RGBA map array must be uint8, not {array.dtype}")
-    return array if array.shape[2] == 3 else _compose_array(np, array, _SRGB)
+    if array.shape[2] == 3:
+        return array
+    return _compose_array(np, array[..., :3], array[..., 3], _SRGB)
 
 
 def array_to_bmp(array: Any) -> bytes:
@@ -215,11 +251,16 @@ def array_to_bmp(array: Any) -> bytes:
     if height > 0x7FFFFFFF or width > 0x7FFFFFFF:
         raise ValueError(f"a map array is at most 2147483647 pixels on a side, not {width} x {height}")
     row_size = (24 * width + 31) // 32 * 4
-    rows = np.zeros((height, row_size), dtype=np.uint8)
-    # Bottom row first, each pixel blue, green, red.
+    if not (width and height):
+        return bmp24_header(width, height) + bytes(NO_PIXELS_PAD)
+    # The file is written in one block: the header, then the rows, bottom
+    # row first, each pixel blue, green, red, each row padded with zeros.
+    file = np.zeros(54 + height * row_size, dtype=np.uint8)
+    file[:54] = np.frombuffer(bmp24_header(width, height), dtype=np.uint8)
+    rows = file[54:].reshape(height, row_size)
     rows[:, :3 * width].reshape(height, width, 3)[...] = rgb[::-1, :, ::-1]
-    pixels: bytes = rows.tobytes()
-    return bmp24_header(width, height) + pixels
+    data: bytes = file.tobytes()
+    return data
 
 
 # --- files -------------------------------------------------------------------
@@ -362,43 +403,55 @@ def read_map_file(path: Union[str, "os.PathLike[str]"]) -> bytes:
 
 def load_map_file(path: Union[str, "os.PathLike[str]"], max_png_side: Optional[int] = None) -> bytes:
     """The BMP bytes of a map file: a BMP as it is, a PNG decoded. Told
-    apart by their signatures, not by the file name."""
+    apart by their signatures, not by the file name; a file that is
+    neither is a MapError."""
     data = read_map_file(path)
     name = os.fspath(path)
     if data.startswith(PNG_SIGNATURE):
         return png_to_bmp(data, str(name), max_png_side)
     if not data.startswith(b"BM"):
-        raise ValueError(f"{name!s}: not a map image (neither a BMP nor a PNG file)")
+        raise MapError(f"{name!s}: not a map image (neither a BMP nor a PNG file): {describe(data).problem}")
     return data
 
 
-def to_bmp(map: MapLike) -> Any:
-    """The BMP bytes the library gets for a map of any accepted kind.
+_MAP_KINDS = ("map must be BMP bytes, a str or os.PathLike naming a BMP or PNG file, a Pillow Image, or a "
+              "NumPy array")
 
-    Bytes-like objects come back as they are; everything else becomes
-    a new bytes object.
 
-    >>> to_bmp(b"BM...") == b"BM..."
-    True
-    >>> import numpy as np                                    # doctest: +SKIP
-    >>> to_bmp(np.ones((1, 2), dtype=bool))[:2]               # doctest: +SKIP
-    b'BM'
-    """
-    if isinstance(map, (bytes, bytearray, memoryview)):
-        return map
+def map_data(map: Any) -> Tuple[Union[bytes, memoryview], Optional[str]]:
+    """(the BMP bytes the library gets, the file name when the map was a
+    file). Bytes come back as they are and other buffers as a view of them;
+    everything else becomes a new bytes object."""
+    if isinstance(map, bytes):
+        return map, None
     if isinstance(map, (str, os.PathLike)):
-        return load_map_file(map)
+        return load_map_file(map), os.fsdecode(map)
+    if isinstance(map, (bytearray, memoryview)):
+        return memoryview(map), None
     pil = _loaded("PIL.Image")
     if pil is not None and isinstance(map, pil.Image):
-        return image_to_bmp(map)
+        return image_to_bmp(map), None
     np = _loaded("numpy")
     if np is not None and isinstance(map, np.ndarray):
-        return array_to_bmp(map)
+        return array_to_bmp(map), None
     if type(map).__module__.split(".")[0] in ("numpy",):  # a NumPy scalar or the like
         raise TypeError(f"a NumPy map must be an ndarray, not {type(map).__name__}")
     try:
-        return memoryview(cast(Any, map))  # any other buffer: array.array, mmap, ...
+        return memoryview(map), None  # any other buffer: array.array, mmap, ...
     except TypeError:
         pass
-    raise TypeError("map must be BMP bytes, a str or os.PathLike naming a BMP or PNG file, a Pillow Image, or a "
-                    f"NumPy array, not {type(map).__name__}")
+    raise TypeError(f"{_MAP_KINDS}, not {type(map).__name__}")
+
+
+def to_bmp(map: ImageLike) -> bytes:
+    """The BMP bytes the library gets for a map of any accepted kind (a copy
+    for buffers other than bytes). It is not checked: gridseek.Map checks it.
+
+    >>> to_bmp(b"BM...") == b"BM..."
+    True
+    >>> import numpy as np
+    >>> to_bmp(np.ones((1, 2), dtype=bool))[:2]
+    b'BM'
+    """
+    data, _ = map_data(map)
+    return data if isinstance(data, bytes) else data.tobytes()

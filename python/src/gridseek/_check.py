@@ -1,0 +1,157 @@
+"""The map check: the library's own header check and map report, compiled
+into a small helper library of one C function that this package carries
+beside the search library (see native/ in the package's source).
+
+    >>> report = describe(b"BM" + bytes(60))
+    >>> report.problem
+    'its info header is 0 bytes (only 40 and 12 are supported)'
+"""
+
+from __future__ import annotations
+
+import ctypes
+import glob
+import os
+import sys
+import threading
+from typing import Any, NamedTuple, Optional, Tuple, Union
+
+__all__ = ["MapError", "MapWarning", "MapReport", "describe", "map_check_file_name", "default_map_check_path"]
+
+_FUNCTION = "gridseek_describe_map"
+
+
+class MapError(ValueError):
+    """A map the library does not read: the message says why, in the words
+    of the library's own header check (for example "the map is not a BMP
+    file the library reads: it is cut off: its header says 310 bytes
+    (bfSize), but only 100 are there")."""
+
+
+class MapWarning(UserWarning):
+    """A map the library reads, but whose cells will not read as one may
+    expect (for example a 16-bit map, on which no cell is passable)."""
+
+
+class MapReport(NamedTuple):
+    """What the check says about a map's bytes: ``problem`` is None when the
+    library reads the map, else why not; ``width``, ``height`` and
+    ``bits_per_pixel`` are the header's; ``notes`` say what will not read as
+    one may expect."""
+
+    problem: Optional[str]
+    width: int
+    height: int
+    bits_per_pixel: int
+    notes: Tuple[str, ...]
+
+
+def map_check_file_name() -> str:
+    """The helper's file name on this platform."""
+    if sys.platform == "win32":
+        return "gridseek_map_check.dll"
+    if sys.platform == "darwin":
+        return "gridseek_map_check.dylib"
+    return "gridseek_map_check.so"
+
+
+def _checkout_map_check() -> Optional[str]:
+    """The helper of a build in the checkout this package's source lies in
+    (the main build makes it for the package's tests)."""
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+    if not os.path.isfile(os.path.join(root, "include", "gridseek.h")):
+        return None
+    name = map_check_file_name()
+    candidates = [c for c in glob.glob(os.path.join(root, "build", "*", "tools", "python-map-check", name))
+                  if os.path.isfile(c) and "sanitize" not in c]
+    return max(candidates, key=os.path.getmtime) if candidates else None
+
+
+def default_map_check_path() -> str:
+    """The helper used: ``$GRIDSEEK_MAP_CHECK`` if set; else the copy
+    installed inside this package; else, when the package runs from a
+    source checkout, the newest one built there.
+
+    Raises OSError (gridseek.LibraryNotFound) when there is none."""
+    env = os.environ.get("GRIDSEEK_MAP_CHECK")
+    if env:
+        return env
+    packaged = os.path.join(os.path.dirname(os.path.abspath(__file__)), map_check_file_name())
+    if os.path.isfile(packaged):
+        return packaged
+    found = _checkout_map_check()
+    if found is None:
+        from ._library import LibraryNotFound
+        raise LibraryNotFound(
+            f"gridseek: no {map_check_file_name()} (the map check) inside the package at "
+            f"{os.path.dirname(packaged)}; install the package with pip (it builds it), or set GRIDSEEK_MAP_CHECK")
+    return found
+
+
+_function: Any = None
+_load_lock = threading.Lock()
+
+
+def _load() -> Any:
+    global _function
+    with _load_lock:
+        if _function is None:
+            path = default_map_check_path()
+            try:
+                handle = ctypes.CDLL(path)
+                function = getattr(handle, _FUNCTION)
+            except (OSError, AttributeError) as error:
+                raise OSError(f"cannot load the map check {path}: {error}") from None
+            function.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_char_p, ctypes.c_size_t]
+            function.restype = ctypes.c_size_t
+            _function = function
+        return _function
+
+
+def describe_at(address: int, size: int) -> MapReport:
+    """The report on the `size` bytes at `address` (which must stay alive
+    and unchanged during the call)."""
+    function = _load()
+    capacity = 512
+    while True:
+        out = ctypes.create_string_buffer(capacity)
+        needed = function(address or None, size, out, capacity)
+        if needed < capacity:
+            break
+        capacity = needed + 1
+    lines = out.value.decode("ascii", "replace").split("\n")
+    first = lines[0].split(" ")
+    if len(first) == 4 and first[0] == "ok":
+        return MapReport(None, int(first[1]), int(first[2]), int(first[3]), tuple(lines[1:]))
+    return MapReport("\n".join(lines), 0, 0, 0, ())
+
+
+Buffer = Union[bytes, bytearray, memoryview]
+
+
+def pin(data: Any) -> Tuple[Any, int, int]:
+    """(owner, address, size) of a buffer's bytes, read where they lie when
+    they can be: bytes, writable buffers and views of a whole bytes object
+    are not copied; other buffers are copied into bytes once. The bytes stay
+    at the address while the owner lives."""
+    if not isinstance(data, bytes):
+        view = data if isinstance(data, memoryview) else memoryview(data)
+        if isinstance(view.obj, bytes) and view.c_contiguous and view.nbytes == len(view.obj):
+            data = view.obj
+        elif view.c_contiguous and not view.readonly and view.nbytes:
+            flat = view if view.format == "B" and view.ndim == 1 else view.cast("B")
+            keep = (ctypes.c_char * view.nbytes).from_buffer(flat)
+            return keep, ctypes.addressof(keep), view.nbytes
+        else:
+            data = view.tobytes()
+    if not data:
+        return data, 0, 0
+    return data, ctypes.cast(ctypes.c_char_p(data), ctypes.c_void_p).value or 0, len(data)
+
+
+def describe(data: Buffer) -> MapReport:
+    """The report on a map's bytes (any buffer of bytes)."""
+    keep, address, size = pin(data)
+    report = describe_at(address, size)
+    del keep
+    return report

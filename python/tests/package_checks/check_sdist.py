@@ -1,0 +1,21 @@
+"""Checks a source distribution: the package, the map check's sources and
+the library's own sources under library/, so that it builds on its own.
+
+    python3 check_sdist.py SDIST.tar.gz
+"""
+
+import os
+import sys
+import tarfile
+
+sdist = sys.argv[1]
+names = set(tarfile.open(sdist).getnames())
+top = os.path.basename(sdist)[:-len(".tar.gz")]
+wanted = {f"{top}/{name}" for name in (
+    "setup.py", "pyproject.toml", "PKG-INFO", "README.md", "MANIFEST.in", "native/CMakeLists.txt",
+    "native/map_check.cpp", "src/gridseek/__init__.py", "src/gridseek/py.typed", "library/CMakeLists.txt",
+    "library/LICENSE", "library/include/gridseek.h", "library/src/bitmap/map_report.cpp",
+    "library/src/interface/exports.cpp", "library/cmake/install.cmake", "library/examples/host.c")}
+missing = wanted - names
+print("sdist holds", len(names), "files" + ("; missing: " + ", ".join(sorted(missing)) if missing else ""))
+sys.exit(1 if missing else 0)
