@@ -208,7 +208,7 @@ function showMapResult() {
   }
   if (player.trace?.id === request.id) {
     const { total } = player.trace;
-    text += player.done ? ` · ${total.toLocaleString('en-US')} cells expanded`
+    text += player.done ? ` · ${total.toLocaleString('en-US')} expanded`
       : ` · expanding: ${player.shown.toLocaleString('en-US')} of ${total.toLocaleString('en-US')}`;
   }
   line.textContent = text;

@@ -158,7 +158,8 @@ export class SearchPlayer {
   advanceTo(next, markCurrent) {
     next = Math.min(next, this.count);
     if (next > this.shown) {
-      this.view.addExplored(this.trace.expanded, this.shown, next, { current: markCurrent && next < this.count });
+      this.view.addExplored(this.trace.expanded, this.shown, next,
+        { current: markCurrent && next < this.count, count: this.count });
       this.shown = next;
     }
     if (this.done) {

@@ -14,7 +14,8 @@ const COLOURS = {
   goal: '#d8282f',
   oreCell: [235, 90, 0, 235],
   ore: '#d100d1',
-  explored: [255, 184, 28, 120],
+  exploredFirst: [238, 128, 0, 150], // the first cell a search expanded; later ones fade towards
+  exploredLast: [255, 222, 140, 130], // the last
   current: '#b35900',
   cursor: '#0b57d0',
 };
@@ -171,15 +172,17 @@ export class MapView {
   }
 
   /**
-   * Tints cells from..to-1 of `xy` (x, y pairs) as expanded, and marks the
-   * last of them as the current cell when `current` is set. Only the tiles
-   * the cells fall in are written to the layer.
+   * Tints cells from..to-1 of `xy` (x, y pairs) as expanded, the earlier in
+   * the order of all `count` cells the deeper, and marks the last of them as
+   * the current cell when `current` is set. Only the tiles the cells fall in
+   * are written to the layer.
    */
-  addExplored(xy, from, to, { current = false } = {}) {
+  addExplored(xy, from, to, { current = false, count = to } = {}) {
     if (!this.explored) this.clearExplored();
     const across = Math.ceil(this.map.width / LAYER_TILE);
     const dirty = new Set();
-    const [r, g, b, a] = COLOURS.explored;
+    const first = COLOURS.exploredFirst, last = COLOURS.exploredLast;
+    const span = Math.max(1, count - 1);
     for (let i = from; i < to; i++) {
       const x = xy[2 * i], y = xy[2 * i + 1];
       if (!this.map.inside(x, y)) continue;
@@ -192,10 +195,8 @@ export class MapView {
         this.exploredTiles.set(index, tile);
       }
       const at = 4 * ((y - ty * LAYER_TILE) * tile.width + (x - tx * LAYER_TILE));
-      tile.data[at] = r;
-      tile.data[at + 1] = g;
-      tile.data[at + 2] = b;
-      tile.data[at + 3] = a;
+      const t = i / span;
+      for (let k = 0; k < 4; k++) tile.data[at + k] = first[k] + (last[k] - first[k]) * t;
       dirty.add(index);
     }
     const context = this.explored.getContext('2d');

@@ -646,7 +646,7 @@ test('the search shown in its order: the page plays, pauses, steps and counts th
   await page.waitForFunction((n) => document.getElementById('expanded').dataset.shown === String(n), pathTrace.expanded.length / 2);
   assert.equal(await page.textContent('#expanded'), `The path search expanded ${total.toLocaleString('en-US')} cells.`);
   assert.equal((await readView()).result, 'path');
-  assert.match(await page.textContent('#map-result'), new RegExp(`^Path: 59 cells · ${total.toLocaleString('en-US')} cells expanded`));
+  assert.match(await page.textContent('#map-result'), new RegExp(`^Path: 59 cells · ${total.toLocaleString('en-US')} expanded`));
   // Step from the end starts again: the first cell expanded is the start.
   await page.click('#step');
   assert.equal(await page.getAttribute('#expanded', 'data-shown'), '1');
