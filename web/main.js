@@ -286,6 +286,7 @@ function showResult(request, { output, ms, resident, traceable }) {
   if (request.kind === 'path') showPathResult(request, output, ms, resident);
   else showOreResult(request, output, ms, resident);
   state.shown = { request, output, traceable };
+  player.available = traceable;
   $('result').dataset.id = String(request.id);
   const result = viewResultOf(request.kind, output);
   if (traceable && request.trace) {
@@ -307,6 +308,7 @@ function traceArrived(message) {
   const { request, output } = shown;
   const result = viewResultOf(request.kind, output);
   if (message.expanded === null) {
+    player.available = Boolean(message.problem);
     player.clear();
     view.setResult(result);
     if (message.problem) $('result-time').textContent += ` The order of the search cannot be shown: ${message.problem}`;

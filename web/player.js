@@ -27,6 +27,7 @@ export class SearchPlayer {
     this.carry = 0;        // fractional cells owed by the clock
     this.lastTime = 0;
     this.frame = 0;
+    this.available = false; // whether the module reports the order of its searches at all
     ui.play.addEventListener('click', () => (this.playing ? this.pause() : this.play()));
     ui.step.addEventListener('click', () => this.step());
     ui.replay.addEventListener('click', () => this.replay());
@@ -43,14 +44,18 @@ export class SearchPlayer {
     this.ui.speedValue.textContent = `${this.speed.toLocaleString('en-US')} cells/s`;
   }
 
-  /** No search to show (a new map, or a build without the search's order). */
+  /**
+   * No search to show: a new map, a search that did not ask for its order,
+   * or a module without it (then the controls go).
+   */
   clear() {
     this.stop();
     this.trace = null;
     this.result = null;
     this.shown = this.target = 0;
-    this.ui.box.hidden = true;
+    this.ui.box.hidden = !this.available;
     this.view.clearExplored();
+    this.render();
   }
 
   /**
@@ -174,8 +179,12 @@ export class SearchPlayer {
     ui.play.textContent = this.playing ? '❚❚ Pause' : '▶ Play';
     ui.play.setAttribute('aria-label', this.playing ? 'Pause' : 'Play the search');
     const trace = this.trace;
+    for (const button of [ui.play, ui.step, ui.replay, ui.skip]) button.disabled = !trace;
     if (!trace) {
-      ui.expanded.textContent = '';
+      ui.expanded.textContent = 'Find path and Find ore play their search here, cell by cell.';
+      delete ui.expanded.dataset.shown;
+      delete ui.expanded.dataset.total;
+      delete ui.expanded.dataset.id;
       return;
     }
     const n = (v) => v.toLocaleString('en-US');
@@ -193,7 +202,6 @@ export class SearchPlayer {
     ui.expanded.dataset.shown = String(this.shown);
     ui.expanded.dataset.total = String(trace.total);
     ui.expanded.dataset.id = String(trace.id);
-    ui.step.disabled = false;
     this.onChange();
   }
 }
