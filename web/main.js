@@ -1,56 +1,101 @@
-// The playground page: loads maps, lets the mouse paint them and place the
-// start and the goal, and runs the library's two searches through the JS
-// package (../js/), showing what they return.
+// The playground page: loads maps, lets the mouse, a finger or the keyboard
+// paint them and place the start and the goal, and shows what the library's
+// two searches return and the order in which they expanded cells. The
+// searches run in a worker (search-worker.js) that keeps the map in the
+// module's memory; the page sends it only the cells each change touched.
 
 import {
-  GridMap, WHITE, WALL, BLACK, COMFORTABLE_SIDE, sniffKind, checkBmp, checkSize, decodePicture, generatePicture,
+  GridMap, WHITE, WALL, BLACK, sniffKind, checkBmp, checkSize, decodePicture, generatePicture,
 } from './map.js';
 import { MapView } from './view.js';
+import { SearchPlayer } from './player.js';
 
 const SAMPLES = [
-  { file: 'maze.bmp', label: 'maze — 41 × 31, 1 bit', start: [1, 1], goal: [39, 29] },
-  { file: 'cave.bmp', label: 'cave — 48 × 32, 8 bits', start: [6, 16], goal: [45, 4], search: 'ore' },
-  { file: 'field.bmp', label: 'field — 64 × 40, 24 bits', start: [2, 20], goal: [60, 30] },
+  { url: 'samples/mine.bmp', file: 'mine.bmp', label: 'mine — 64 × 40, 24 bits', start: [4, 17], goal: [62, 2] },
+  { url: '../examples/maps/maze.bmp', file: 'maze.bmp', label: 'maze — 41 × 31, 1 bit', start: [1, 1], goal: [39, 29] },
+  {
+    url: '../examples/maps/cave.bmp', file: 'cave.bmp', label: 'cave — 48 × 32, 8 bits', start: [6, 16], goal: [45, 4],
+    search: 'ore',
+  },
+  { url: '../examples/maps/field.bmp', file: 'field.bmp', label: 'field — 64 × 40, 24 bits', start: [2, 20], goal: [60, 30] },
 ];
 
 const BRUSH_COLOURS = { floor: WHITE, wall: WALL, ore: BLACK };
-const CELLS_SHOWN = 20000; // the cell list shows at most this many cells
+const TOOL_KEYS = { d: 'draw', s: 'start', g: 'goal', f: 'floor', w: 'wall', o: 'ore', p: 'pan' };
+const CELLS_SHOWN = 20000;       // the cell list shows at most this many cells
+const TRACE_LIMIT = 1 << 21;     // the most expanded cells a search reports for the page to show
+const TRACE_ALWAYS_AREA = 1024 * 1024; // up to this many cells every search shows its cells; beyond, only
+                                       // the searches of the two buttons (the order costs a second search)
+const SEARCHING_NOTE_MS = 150;   // a search still running after this long says so
 
 const $ = (id) => document.getElementById(id);
-const view = new MapView($('view'));
+const canvas = $('view');
+const view = new MapView(canvas);
 
 const state = {
-  library: null,
-  libraryError: null,
+  failed: null,        // the message when the library did not load
   map: null,
+  mapId: 0,
+  sampleValue: '',     // what the Sample list shows for the current map
   start: null,
   goal: null,
+  cursor: null,        // the keyboard's cell
   lastSearch: 'path',
   runs: 0,
-  busy: false,
-  pending: null,
-  tool: 'start',
+  tool: 'draw',
   spaceHeld: false,
   loadToken: 0,
-  fileNotes: [],   // about the BMP file's own bytes: they apply while it is searched unchanged
-  mapNotes: [],
+  fileNotes: [],       // about the BMP file's own bytes: they apply while it is searched unchanged
+  workerInput: 'file', // what the worker searches: 'file' (the BMP's own bytes) or 'picture'
+  searchSeq: 0,
+  inflight: null,      // the search the worker is running
+  pending: null,       // the newest search asked for meanwhile
+  shown: null,         // {request, output, traceable} of the result on the page
+  strokeTiming: null,  // {released, searchId}: from a stroke's release to its path on the screen
 };
 
-// --- the library --------------------------------------------------------------
+const player = new SearchPlayer(view, {
+  box: $('player'), play: $('play'), step: $('step'), replay: $('replay'), skip: $('skip'),
+  speed: $('speed'), speedValue: $('speed-value'), expanded: $('expanded'),
+}, () => showMapResult());
 
-const libraryReady = import('../js/index.js')
-  .then((module) => module.loadGridseek())
-  .then((library) => {
-    state.library = library;
-  })
-  .catch((error) => {
-    state.libraryError = error;
-    error.message = `${error.message}. Build it with "npm run build" in js/ and serve the repository root ` +
-      '(see the README, section Playground).';
-    showMessage('error', 'The library did not load.', error.message);
-  });
+// --- the worker -----------------------------------------------------------------
 
-// --- results ------------------------------------------------------------------
+const worker = new Worker(new URL('./search-worker.js', import.meta.url), { type: 'module' });
+
+function send(message, transfer = []) {
+  worker.postMessage(message, transfer);
+}
+
+function libraryFailed(message) {
+  if (state.failed) return;
+  state.failed = `${message}. Build it with "npm run build" in js/ and serve the repository root ` +
+    '(see the README, section Playground).';
+  state.inflight = state.pending = null;
+  showMessage('error', 'The library did not load.', state.failed);
+}
+
+worker.addEventListener('error', (event) => {
+  event.preventDefault();
+  libraryFailed(event.message || 'the search worker did not start');
+});
+
+worker.addEventListener('message', ({ data }) => {
+  if (data.type === 'ready') {
+    document.body.dataset.resident = String(data.resident);
+  } else if (data.type === 'failed') {
+    libraryFailed(data.message);
+  } else if (data.type === 'result' || (data.type === 'error' && data.id === state.inflight?.id)) {
+    searchDone(data);
+  } else if (data.type === 'trace') {
+    traceArrived(data);
+  } else if (data.type === 'error') {
+    // A change the worker could not make: the map it holds may differ from the page's now.
+    showMessage('error', 'The search worker failed.', `${data.name}: ${data.message}`);
+  }
+});
+
+// --- results --------------------------------------------------------------------
 
 function formatCell([x, y]) {
   return `(${x}, ${y})`;
@@ -76,6 +121,14 @@ function setResultBox({ state: resultState, kind = '', summary = '', detail = ''
 
 function showMessage(resultState, summary, detail = '') {
   setResultBox({ state: resultState, summary, detail });
+  announce(`${summary} ${detail}`);
+  state.shown = null;
+  showMapResult();
+}
+
+/** Says it to screen readers (a polite live region). */
+function announce(text) {
+  $('announce').textContent = text;
 }
 
 function cellListText(cells) {
@@ -91,14 +144,20 @@ function inputDescription() {
   return map.file && !map.edited ? 'the file’s own bytes' : 'the picture, as a 24-bit BMP';
 }
 
-function showPathResult(cells, ms) {
-  const time = `The path search took ${formatTime(ms)}; map handed over as ${inputDescription()}.`;
+function timeText(kind, ms, resident) {
+  const where = resident ? 'on the map kept in the module’s memory' : 'the map copied into the module for the call';
+  return `The ${kind} search took ${formatTime(ms)}; map handed over as ${inputDescription()}, ${where}.`;
+}
+
+function showPathResult(request, cells, ms, resident) {
+  const time = timeText('path', ms, resident);
   if (cells === null) {
     setResultBox({
       state: 'none-found', kind: 'path',
-      summary: `No path from ${formatCell(state.start)} to ${formatCell(state.goal)}`,
+      summary: `No path from ${formatCell(request.start)} to ${formatCell(request.goal)}`,
       detail: 'The goal is a wall, or no chain of white cells reaches it.', time,
     });
+    announce(`No path from ${formatCell(request.start)} to ${formatCell(request.goal)}.`);
     return;
   }
   let diagonal = 0;
@@ -106,113 +165,221 @@ function showPathResult(cells, ms) {
     if (cells[i][0] !== cells[i - 1][0] && cells[i][1] !== cells[i - 1][1]) diagonal++;
   }
   const steps = cells.length - 1;
-  setResultBox({
-    state: 'found', kind: 'path',
-    summary: `Path: ${cells.length} cells, ${steps} steps`,
-    detail: `From ${formatCell(cells[0])} to ${formatCell(cells[cells.length - 1])}: ` +
-      `${steps - diagonal} straight and ${diagonal} diagonal steps.`,
-    time, cells: cellListText(cells),
-  });
+  const summary = `Path: ${cells.length} cells, ${steps} steps`;
+  const detail = `From ${formatCell(cells[0])} to ${formatCell(cells[cells.length - 1])}: ` +
+    `${steps - diagonal} straight and ${diagonal} diagonal steps.`;
+  setResultBox({ state: 'found', kind: 'path', summary, detail, time, cells: cellListText(cells) });
+  announce(`${summary}. ${detail}`);
 }
 
-function showOreResult(found, ms) {
-  const time = `The ore search took ${formatTime(ms)}; map handed over as ${inputDescription()}.`;
+function showOreResult(request, found, ms, resident) {
+  const time = timeText('ore', ms, resident);
   if (found === null) {
+    const summary = `No ore reachable from ${formatCell(request.start)}`;
     setResultBox({
-      state: 'none-found', kind: 'ore',
-      summary: `No ore reachable from ${formatCell(state.start)}`,
-      detail: 'The flood filled every white cell it could reach without meeting black.', time,
+      state: 'none-found', kind: 'ore', summary,
+      detail: 'The search filled every white cell it could reach without meeting black.', time,
     });
+    announce(`${summary}.`);
     return;
   }
   const outside = !state.map.inside(found.ore[0], found.ore[1]);
-  setResultBox({
-    state: 'found', kind: 'ore',
-    summary: `Ore next to cell ${formatCell([found.x, found.y])}`,
-    detail: `Direction ${found.direction} (${found.side}): black pixel at ${formatCell(found.ore)}` +
-      (outside ? ', outside the map.' : '.'),
-    time,
-  });
+  const summary = `Ore next to cell ${formatCell([found.x, found.y])}`;
+  const detail = `Direction ${found.direction} (${found.side}): black pixel at ${formatCell(found.ore)}` +
+    (outside ? ', outside the map.' : '.');
+  setResultBox({ state: 'found', kind: 'ore', summary, detail, time });
+  announce(`${summary}. ${detail}`);
 }
 
-function nextFrame() {
-  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+/** The short line over the map: the result, and how many cells the search expanded. */
+function showMapResult() {
+  const line = $('map-result');
+  const shown = state.shown;
+  if (!shown) {
+    line.hidden = true;
+    return;
+  }
+  const { request, output } = shown;
+  let text;
+  if (request.kind === 'path') {
+    text = output ? `Path: ${output.length} cells` : 'No path';
+  } else {
+    text = output ? `Ore next to ${formatCell([output.x, output.y])}` : 'No ore reachable';
+  }
+  if (player.trace?.id === request.id) {
+    const { total } = player.trace;
+    text += player.done ? ` · ${total.toLocaleString('en-US')} expanded`
+      : ` · expanding: ${player.shown.toLocaleString('en-US')} of ${total.toLocaleString('en-US')}`;
+  }
+  line.textContent = text;
+  line.hidden = false;
 }
 
-/** Runs one search on the current map and shows its result. */
-async function runSearch(kind) {
+function viewResultOf(kind, output) {
+  if (!output) return null;
+  return kind === 'path' ? { kind: 'path', cells: output } : { kind: 'ore', cell: [output.x, output.y], ore: output.ore };
+}
+
+function bumpRuns() {
+  state.runs += 1;
+  $('result').dataset.run = String(state.runs);
+}
+
+/**
+ * Asks the worker for a search on the current map; `animate` plays its
+ * expanded cells from the first. One search at a time: the newest request
+ * waits for the current one. Returns the request's id, or 0.
+ */
+function runSearch(kind, { animate = false } = {}) {
   state.lastSearch = kind;
-  await libraryReady;
-  if (!state.library) {
-    showMessage('error', 'The library did not load.', state.libraryError?.message ?? '');
-    return;
+  if (state.failed) {
+    showMessage('error', 'The library did not load.', state.failed);
+    return 0;
   }
-  if (!state.map) return;
-  if (state.busy) {
-    // One call at a time: the newest request runs when the current one ends.
-    state.pending = kind;
-    return;
-  }
+  if (!state.map) return 0;
   if (!state.start) {
-    showMessage('none', 'Place the start first.', 'Choose the Start tool and click a cell of the map.');
-    return;
+    showMessage('none', 'Place the start first.', 'Choose the Start tool and click a cell of the map, or press S on the map.');
+    return 0;
   }
   if (kind === 'path' && !state.goal) {
-    showMessage('none', 'Place the goal first.', 'Choose the Goal tool and click a cell of the map.');
-    return;
+    showMessage('none', 'Place the goal first.', 'Choose the Goal tool and click a cell of the map, or press G on the map.');
+    return 0;
   }
-  state.busy = true;
-  try {
-    const map = state.map;
-    if (map.width * map.height > 512 * 512) {
-      // Let the page show that it is busy before a long call holds the thread.
-      $('result-summary').textContent = 'Searching…';
-      await nextFrame();
-    }
-    if (map !== state.map) return;
-    const input = map.searchInput();
-    let output;
-    const started = performance.now();
-    try {
-      output = kind === 'path'
-        ? state.library.findPath(input, state.start, state.goal)
-        : state.library.findOre(input, state.start);
-    } catch (error) {
+  const request = {
+    type: 'search', id: ++state.searchSeq, mapId: state.mapId, kind, start: state.start, goal: state.goal,
+    trace: animate || state.map.width * state.map.height <= TRACE_ALWAYS_AREA, traceLimit: TRACE_LIMIT, animate,
+  };
+  if (state.inflight) state.pending = request;
+  else dispatch(request);
+  return request.id;
+}
+
+function dispatch(request) {
+  state.inflight = request;
+  send(request);
+  setTimeout(() => {
+    if (state.inflight === request) $('result-summary').textContent = 'Searching…';
+  }, SEARCHING_NOTE_MS);
+}
+
+function searchDone(message) {
+  const request = state.inflight;
+  state.inflight = null;
+  if (request && request.id === message.id && request.mapId === state.mapId) {
+    if (message.type === 'error') {
       view.setResult(null);
-      showMessage('error', `The ${kind} search failed: ${error.name}`, error.message);
-      return;
-    }
-    const ms = performance.now() - started;
-    if (kind === 'path') {
-      showPathResult(output, ms);
-      view.setResult(output ? { kind: 'path', cells: output } : null);
+      player.clear();
+      showMessage('error', `The ${request.kind} search failed: ${message.name}`, message.message);
     } else {
-      showOreResult(output, ms);
-      view.setResult(output ? { kind: 'ore', cell: [output.x, output.y], ore: output.ore } : null);
+      showResult(request, message);
     }
-  } finally {
-    state.busy = false;
-    state.runs += 1;
-    $('result').dataset.run = String(state.runs);
   }
+  bumpRuns();
   if (state.pending) {
     const next = state.pending;
     state.pending = null;
-    await runSearch(next);
+    dispatch(next);
   }
 }
 
+function showResult(request, { output, ms, resident, traceable }) {
+  if (request.kind === 'path') showPathResult(request, output, ms, resident);
+  else showOreResult(request, output, ms, resident);
+  state.shown = { request, output, traceable };
+  player.available = traceable;
+  $('result').dataset.id = String(request.id);
+  const result = viewResultOf(request.kind, output);
+  if (traceable && request.trace) {
+    // The order of the search follows; the explored cells of the last search are stale now.
+    player.stop();
+    view.clearExplored();
+    view.setResult(request.animate ? null : result);
+  } else {
+    player.clear();
+    view.setResult(result);
+  }
+  if (!request.animate) timeStrokeToPath(request.id);
+  showMapResult();
+}
+
+function traceArrived(message) {
+  const shown = state.shown;
+  if (!shown || shown.request.id !== message.id) return;
+  const { request, output } = shown;
+  const result = viewResultOf(request.kind, output);
+  if (message.expanded === null) {
+    player.available = Boolean(message.problem);
+    player.clear();
+    view.setResult(result);
+    if (message.problem) $('result-time').textContent += ` The order of the search cannot be shown: ${message.problem}`;
+  } else {
+    player.load(message, { animate: request.animate, result });
+  }
+  showMapResult();
+}
+
+// The time from a stroke's release to the frame that draws the search's result.
+function timeStrokeToPath(id) {
+  const timing = state.strokeTiming;
+  if (!timing || id < timing.searchId) return;
+  state.strokeTiming = null;
+  view.whenDrawn(() => {
+    const ms = performance.now() - timing.released;
+    $('result').dataset.strokeToResultMs = ms.toFixed(1);
+  });
+}
+
 /** After the map or a marker changed: search again, or say the result is stale. */
-function changed() {
-  if ($('auto').checked && state.library) {
-    runSearch(state.lastSearch);
+function changed({ stroke = false, released = performance.now() } = {}) {
+  if ($('auto').checked && !state.failed) {
+    const id = runSearch(state.lastSearch);
+    state.strokeTiming = stroke && id ? { released, searchId: id } : null;
   } else {
     view.setResult(null);
+    player.clear();
+    state.shown = null;
+    showMapResult();
     setResultBox({ state: 'none', summary: 'The map or a marker changed.', detail: 'Run a search to see the new result.' });
   }
 }
 
-// --- maps ---------------------------------------------------------------------
+// --- what the worker holds --------------------------------------------------------
+
+function pictureCopy() {
+  const map = state.map;
+  return { width: map.width, height: map.height, data: new Uint8ClampedArray(map.picture.data) };
+}
+
+function sendPicture() {
+  const picture = pictureCopy();
+  send({ type: 'picture', picture }, [picture.data.buffer]);
+  state.workerInput = 'picture';
+}
+
+/** Tells the worker which cells a change painted (one colour) or gave back (their own colours). */
+function sendChange(change, colour = null) {
+  const map = state.map;
+  if (!change) return;
+  if (map.file && !map.edited && !map.stroke) {
+    // Every change undone: the file's own bytes are searched again.
+    if (state.workerInput !== 'file') send({ type: 'file' });
+    state.workerInput = 'file';
+    return;
+  }
+  if (state.workerInput === 'file' || change.cells.length > (map.width * map.height) / 4) {
+    sendPicture(); // it holds the change already
+    return;
+  }
+  const xy = change.cells.pairs();
+  if (colour) {
+    send({ type: 'paint', xy, rgb: colour }, [xy.buffer]);
+  } else {
+    const colours = change.colours.slice();
+    send({ type: 'restore', xy, colours }, [xy.buffer, colours.buffer]);
+  }
+}
+
+// --- maps -----------------------------------------------------------------------
 
 function describeMap() {
   const map = state.map;
@@ -223,9 +390,13 @@ function describeMap() {
   else what = `${size}, new`;
   const edited = map.edited ? ', painted' : '';
   $('map-info').textContent = `${map.name}: ${what}${edited}. Searched as ${inputDescription()}.`;
-  $('undo').disabled = map.undoStack.length === 0;
+  const undoButton = $('undo');
+  undoButton.disabled = map.undoStack.length === 0;
+  undoButton.dataset.steps = String(map.undoStack.length);
+  undoButton.dataset.bytes = String(map.undoBytes);
   // What the notes say about the file's bytes stops mattering once the picture is searched instead.
-  setNotes([...(map.edited ? [] : state.fileNotes), ...state.mapNotes]);
+  setNotes(map.edited ? [] : state.fileNotes);
+  canvas.setAttribute('aria-label', `Map ${map.name}, ${map.width} by ${map.height} cells`);
 }
 
 function setNotes(notes) {
@@ -237,23 +408,40 @@ function setNotes(notes) {
   }));
 }
 
-function useMap(map, { start = null, goal = null, fileNotes = [], search = 'path' } = {}) {
+function useMap(map, { start = null, goal = null, fileNotes = [], search = 'path', sampleValue = '' } = {}) {
   state.map = map;
+  state.mapId++;
+  state.pending = null;
+  state.shown = null;
+  state.strokeTiming = null;
+  state.sampleValue = sampleValue;
+  $('sample').value = sampleValue;
+  $('map-error').hidden = true;
+  player.clear();
+  if (map.file) {
+    send({ type: 'load', file: map.file });
+    state.workerInput = 'file';
+  } else {
+    const picture = pictureCopy();
+    send({ type: 'load', picture }, [picture.data.buffer]);
+    state.workerInput = 'picture';
+  }
+  document.documentElement.style.setProperty('--map-aspect', String(map.height / map.width));
   view.setMap(map);
   state.start = start && map.inside(...start) ? start : null;
   state.goal = goal && map.inside(...goal) ? goal : null;
   view.setMarkers({ start: state.start, goal: state.goal });
+  state.cursor = state.start ?? [Math.floor(map.width / 2), Math.floor(map.height / 2)];
+  view.setCursor(state.cursor, document.activeElement === canvas);
   state.fileNotes = fileNotes;
-  state.mapNotes = map.width > COMFORTABLE_SIDE || map.height > COMFORTABLE_SIDE
-    ? [`the page is made for maps up to ${COMFORTABLE_SIDE} × ${COMFORTABLE_SIDE}; larger ones work, more slowly`]
-    : [];
   describeMap();
+  showMapResult();
   state.lastSearch = search;
   if (state.start) {
     runSearch(search);
   } else {
     setResultBox({ state: 'none', summary: 'Place the start (and the goal for a path).',
-      detail: 'Choose a tool under Mouse and click the map.' });
+      detail: 'Choose Start or Goal under Draw and click the map, or press S and G on the map.' });
   }
 }
 
@@ -270,7 +458,7 @@ async function openBytes(bytes, name, extras = {}) {
       checkSize(Math.abs(check.width), Math.abs(check.height));
       notes.push(...check.notes);
     } else {
-      notes.push(`the library does not decode this file (${check.problem}): every cell reads as black to it`);
+      notes.push(`the library does not read this file: ${check.problem}. Paint on it to search the picture you see instead.`);
     }
   }
   const picture = await decodePicture(bytes, kind);
@@ -279,43 +467,65 @@ async function openBytes(bytes, name, extras = {}) {
   useMap(map, { ...extras, fileNotes: notes });
 }
 
+/** A map that did not open leaves the current one as it was, result and all. */
 function reportLoadError(error) {
-  view.setResult(null);
-  showMessage('error', 'The map did not open.', error.message);
+  const line = $('map-error');
+  line.textContent = `The map did not open: ${error.message}`;
+  line.hidden = false;
+  announce(line.textContent);
+  $('sample').value = state.sampleValue;
+}
+
+/**
+ * Before a new map takes the place of a painted one: asks, in a dialog,
+ * whether to replace it. True to go ahead.
+ */
+async function mayReplaceMap(what) {
+  if (!state.map?.edited) return true;
+  const dialog = $('confirm-replace');
+  $('confirm-text').textContent = `Replace your painted map with ${what}? Your strokes on ${state.map.name} ` +
+    'cannot be undone after that.';
+  dialog.returnValue = '';
+  const closed = new Promise((resolve) => dialog.addEventListener('close', resolve, { once: true }));
+  dialog.showModal();
+  await closed;
+  return dialog.returnValue === 'replace';
 }
 
 async function openSample(index) {
   const sample = SAMPLES[index];
   try {
-    const response = await fetch(new URL(`../examples/maps/${sample.file}`, import.meta.url));
+    const response = await fetch(new URL(sample.url, import.meta.url));
     if (!response.ok) throw new Error(`${sample.file}: HTTP ${response.status}`);
     const bytes = new Uint8Array(await response.arrayBuffer());
-    await openBytes(bytes, sample.file, { start: sample.start, goal: sample.goal, search: sample.search ?? 'path' });
+    await openBytes(bytes, sample.file, {
+      start: sample.start, goal: sample.goal, search: sample.search ?? 'path', sampleValue: String(index),
+    });
   } catch (error) {
     reportLoadError(error);
   }
 }
 
 async function openFile(file) {
+  if (!(await mayReplaceMap(file.name))) return;
   try {
     await openBytes(new Uint8Array(await file.arrayBuffer()), file.name);
-    $('sample').value = '';
   } catch (error) {
     reportLoadError(error);
   }
 }
 
-function createMap() {
+async function createMap() {
   const side = Number($('new-size').value);
   const density = Number($('new-pattern').value);
+  const label = density > 0 ? `new map, ${Math.round(density * 100)}% walls` : 'new map';
+  if (!(await mayReplaceMap(`a new ${side} × ${side} map`))) return;
   state.loadToken++;
   const picture = generatePicture(side, side, { density, seed: 20240613 });
   const start = [1, 1];
   const goal = [side - 2, side - 2];
   for (const [x, y] of [start, goal]) picture.data.set(WHITE, 4 * (y * side + x));
-  const label = density > 0 ? `new map, ${Math.round(density * 100)}% walls` : 'new map';
   useMap(new GridMap(picture, { name: label }), { start, goal });
-  $('sample').value = '';
 }
 
 function saveMap() {
@@ -332,20 +542,35 @@ function saveMap() {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
+/** After cells changed by a stroke, an undo or Clear walls. */
+function mapChanged(change, colour) {
+  if (change && change.w > 0) view.mapChanged(change);
+  sendChange(change, colour);
+  describeMap();
+  if (state.cursor) showCursor({ x: state.cursor[0], y: state.cursor[1] });
+}
+
 function undo() {
   const map = state.map;
-  if (!map) return;
-  const rect = map.undo();
-  if (!rect) return;
-  view.mapChanged(rect);
-  describeMap();
+  if (!map || dragging()) return;
+  const restored = map.undo();
+  if (!restored) return;
+  mapChanged(restored);
+  announce(`Undone. ${map.undoStack.length} more changes can be undone.`);
   changed();
 }
 
-// --- the mouse ----------------------------------------------------------------
+function clearWalls() {
+  const map = state.map;
+  if (!map || dragging()) return;
+  const cleared = map.clearWalls();
+  if (!cleared) return;
+  mapChanged(cleared, WHITE);
+  announce('Every cell is floor now. Undo brings the walls back.');
+  changed({ stroke: true });
+}
 
-const canvas = $('view');
-let drag = null; // {mode: 'pan' | 'paint' | 'place', lastX, lastY, cell}
+// --- painting and the markers -----------------------------------------------------
 
 function setTool(tool) {
   state.tool = tool;
@@ -360,87 +585,232 @@ function colourName([r, g, b]) {
   return `${hex} wall`;
 }
 
-function showCursor(cell) {
+function cellText(cell) {
   const map = state.map;
-  if (!cell || !map) {
-    $('cursor').textContent = '';
-    return;
-  }
-  $('cursor').textContent = map.inside(cell.x, cell.y)
+  let text = map.inside(cell.x, cell.y)
     ? `(${cell.x}, ${cell.y})  ${colourName(map.colourAt(cell.x, cell.y))}`
     : `(${cell.x}, ${cell.y})  outside the map: reads black`;
+  if (state.start && state.start[0] === cell.x && state.start[1] === cell.y) text += ', start';
+  if (state.goal && state.goal[0] === cell.x && state.goal[1] === cell.y) text += ', goal';
+  return text;
 }
 
-function placeMarker(cell) {
-  if (!state.map.inside(cell.x, cell.y)) return false;
-  const where = [cell.x, cell.y];
-  if (state.tool === 'start') state.start = where;
-  else state.goal = where;
+function showCursor(cell) {
+  $('cursor').textContent = cell && state.map ? cellText(cell) : '';
+}
+
+function placeMarker(which, [x, y]) {
+  if (!state.map.inside(x, y)) return false;
+  const where = [x, y];
+  const old = state[which];
+  if (old && old[0] === x && old[1] === y) return false;
+  state[which] = where;
   view.setMarkers({ start: state.start, goal: state.goal });
   return true;
+}
+
+/** Paints one stroke of a single stamp (the keyboard's), as one undo step. */
+function paintAt([x, y], colour) {
+  const map = state.map;
+  map.beginStroke();
+  const change = map.paintLine(x, y, x, y, Number($('brush').value), colour);
+  if (change) mapChanged(change, colour);
+  if (map.endStroke()) {
+    describeMap();
+    changed({ stroke: true });
+  }
+}
+
+/** What a click with the current tool does, at a cell (the keyboard's Enter). */
+function useToolAt(cell) {
+  const map = state.map;
+  if (!map) return;
+  const [x, y] = cell;
+  if (state.tool === 'start' || state.tool === 'goal') {
+    if (placeMarker(state.tool, cell)) {
+      announce(`${state.tool === 'start' ? 'Start' : 'Goal'} at (${x}, ${y}).`);
+      changed();
+    }
+  } else if (state.tool === 'draw') {
+    if (map.inside(x, y)) paintAt(cell, map.isWhite(x, y) ? WALL : WHITE);
+  } else if (BRUSH_COLOURS[state.tool]) {
+    paintAt(cell, BRUSH_COLOURS[state.tool]);
+  }
+}
+
+// --- the pointer: mouse, pen and fingers ---------------------------------------------
+
+const pointers = new Map(); // pointerId -> {x, y}
+let drag = null;            // one pointer's: {mode: 'pan' | 'paint' | 'place', ...}
+let pinch = null;           // two fingers': {x, y, distance}
+
+function dragging() {
+  return drag !== null || pinch !== null;
+}
+
+/** The marker whose disc is under the point, if any: it can be dragged whatever the tool. */
+function markerAt(clientX, clientY, pointerType) {
+  const box = canvas.getBoundingClientRect();
+  const px = clientX - box.left, py = clientY - box.top;
+  const reach = Math.max(view.scale * 0.42, 5) + (pointerType === 'touch' ? 12 : 2);
+  for (const which of ['start', 'goal']) {
+    const cell = state[which];
+    if (!cell) continue;
+    const [cx, cy] = view.centre(cell);
+    if (Math.hypot(px - cx, py - cy) <= reach) return which;
+  }
+  return null;
+}
+
+function paintTo(cell) {
+  const map = state.map;
+  const change = map.paintLine(drag.cell.x, drag.cell.y, cell.x, cell.y, Number($('brush').value), drag.colour);
+  drag.cell = cell;
+  if (change) mapChanged(change, drag.colour);
 }
 
 canvas.addEventListener('contextmenu', (event) => event.preventDefault());
 
 canvas.addEventListener('pointerdown', (event) => {
-  if (!state.map || drag) return;
-  const cell = view.cellAt(event.clientX, event.clientY);
+  canvas.focus({ preventScroll: true });
+  if (event.pointerType === 'touch') document.body.classList.add('touch');
+  if (!state.map) return;
+  event.preventDefault();
+  if (event.isPrimary) {
+    // A new gesture: whatever an earlier one left behind (a lost pointerup) ends here.
+    if (drag) finishDrag(performance.now());
+    pointers.clear();
+    pinch = null;
+  }
+  pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
   canvas.setPointerCapture(event.pointerId);
-  if (event.button === 1 || event.button === 2 || state.tool === 'pan' || state.spaceHeld) {
+  if (pointers.size === 2) {
+    startPinch();
+    return;
+  }
+  if (pointers.size > 2 || pinch || drag) return;
+  const cell = view.cellAt(event.clientX, event.clientY);
+  if (state.map.inside(cell.x, cell.y)) {
+    state.cursor = [cell.x, cell.y];
+    view.setCursor(state.cursor);
+  }
+  // The discs can be dragged with any tool; the Start and Goal tools place their own marker wherever they click.
+  const marker = event.button === 0 && state.tool !== 'start' && state.tool !== 'goal'
+    ? markerAt(event.clientX, event.clientY, event.pointerType) : null;
+  if (event.button === 1 || event.button === 2 || (state.tool === 'pan' && !marker) || state.spaceHeld) {
     drag = { mode: 'pan', lastX: event.clientX, lastY: event.clientY };
     canvas.classList.add('panning');
-  } else if (event.button === 0 && (state.tool === 'start' || state.tool === 'goal')) {
-    drag = { mode: 'place', moved: placeMarker(cell) };
-  } else if (event.button === 0 && BRUSH_COLOURS[state.tool]) {
-    drag = { mode: 'paint', cell };
-    state.map.beginStroke();
-    const rect = state.map.paintLine(cell.x, cell.y, cell.x, cell.y, Number($('brush').value), BRUSH_COLOURS[state.tool]);
-    if (rect) view.mapChanged(rect);
+  } else if (event.button !== 0) {
+    // Other buttons do nothing.
+  } else if (marker || state.tool === 'start' || state.tool === 'goal') {
+    const which = marker ?? state.tool;
+    drag = { mode: 'place', which, before: { start: state.start, goal: state.goal }, moved: false };
+    if (!marker) drag.moved = placeMarker(which, [cell.x, cell.y]);
+    canvas.classList.add('grab');
+  } else {
+    const map = state.map;
+    let colour = BRUSH_COLOURS[state.tool];
+    if (state.tool === 'draw') colour = map.inside(cell.x, cell.y) && map.isWhite(cell.x, cell.y) ? WALL : WHITE;
+    drag = { mode: 'paint', cell, colour };
+    map.beginStroke();
+    paintTo(cell);
   }
-  event.preventDefault();
 });
 
 canvas.addEventListener('pointermove', (event) => {
   if (!state.map) return;
+  const point = pointers.get(event.pointerId);
+  if (point) {
+    point.x = event.clientX;
+    point.y = event.clientY;
+  }
+  if (pinch) {
+    movePinch();
+    return;
+  }
   const cell = view.cellAt(event.clientX, event.clientY);
-  view.setHover(cell);
-  showCursor(cell);
-  if (!drag) return;
+  if (event.pointerType === 'mouse' || drag) {
+    view.setHover(event.pointerType === 'mouse' ? cell : null);
+    showCursor(cell);
+  }
+  if (!drag || !point) return;
   if (drag.mode === 'pan') {
     view.panBy(event.clientX - drag.lastX, event.clientY - drag.lastY);
     drag.lastX = event.clientX;
     drag.lastY = event.clientY;
   } else if (drag.mode === 'place') {
-    if (placeMarker(cell)) drag.moved = true;
+    if (placeMarker(drag.which, [cell.x, cell.y])) drag.moved = true;
   } else if (drag.mode === 'paint' && (cell.x !== drag.cell.x || cell.y !== drag.cell.y)) {
-    const rect = state.map.paintLine(drag.cell.x, drag.cell.y, cell.x, cell.y, Number($('brush').value),
-      BRUSH_COLOURS[state.tool]);
-    if (rect) view.mapChanged(rect);
-    drag.cell = cell;
+    paintTo(cell);
+    showCursor(cell);
   }
 });
 
-function endDrag() {
+function endPointer(event) {
+  const released = performance.now();
+  if (!pointers.delete(event.pointerId)) return;
+  if (pinch) {
+    if (pointers.size === 0) pinch = null;
+    return;
+  }
+  finishDrag(released);
+}
+
+function finishDrag(released) {
   if (!drag) return;
   const ended = drag;
   drag = null;
-  canvas.classList.remove('panning');
+  canvas.classList.remove('panning', 'grab');
   if (ended.mode === 'paint') {
     if (state.map.endStroke()) {
       describeMap();
-      changed();
+      changed({ stroke: true, released });
     }
   } else if (ended.mode === 'place' && ended.moved) {
+    const cell = state[ended.which];
+    announce(`${ended.which === 'start' ? 'Start' : 'Goal'} at (${cell[0]}, ${cell[1]}).`);
     changed();
   }
 }
 
-canvas.addEventListener('pointerup', endDrag);
-canvas.addEventListener('pointercancel', endDrag);
-canvas.addEventListener('pointerleave', () => {
+canvas.addEventListener('pointerup', endPointer);
+canvas.addEventListener('pointercancel', endPointer);
+canvas.addEventListener('pointerleave', (event) => {
+  if (event.pointerType !== 'mouse') return;
   view.setHover(null);
   showCursor(null);
 });
+
+/**
+ * A second finger: the gesture is a pinch, so what the first finger began
+ * (a stroke, a marker's move) is taken back.
+ */
+function startPinch() {
+  if (drag?.mode === 'paint') {
+    const restored = state.map.cancelStroke();
+    if (restored) mapChanged(restored);
+  } else if (drag?.mode === 'place') {
+    state.start = drag.before.start;
+    state.goal = drag.before.goal;
+    view.setMarkers({ start: state.start, goal: state.goal });
+  }
+  drag = null;
+  canvas.classList.remove('panning', 'grab');
+  const [a, b] = [...pointers.values()];
+  pinch = { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2, distance: Math.max(1, Math.hypot(a.x - b.x, a.y - b.y)) };
+}
+
+function movePinch() {
+  const points = [...pointers.values()];
+  if (points.length < 2) return;
+  const [a, b] = points;
+  const x = (a.x + b.x) / 2, y = (a.y + b.y) / 2;
+  const distance = Math.max(1, Math.hypot(a.x - b.x, a.y - b.y));
+  const box = canvas.getBoundingClientRect();
+  view.panBy(x - pinch.x, y - pinch.y);
+  view.zoomAt(x - box.left, y - box.top, distance / pinch.distance);
+  pinch = { x, y, distance };
+}
 
 canvas.addEventListener('wheel', (event) => {
   event.preventDefault();
@@ -453,21 +823,67 @@ view.onDraw = () => {
   $('zoom-level').textContent = `${view.scale >= 10 ? view.scale.toFixed(0) : view.scale.toPrecision(2)} px/cell`;
 };
 
-// --- keys and controls --------------------------------------------------------
+// --- the keyboard -----------------------------------------------------------------
 
-const TOOL_KEYS = { s: 'start', g: 'goal', f: 'floor', w: 'wall', o: 'ore', p: 'pan' };
+canvas.addEventListener('focus', () => {
+  if (!state.map) return;
+  state.cursor ??= state.start ?? [0, 0];
+  view.setCursor(state.cursor, true);
+  showCursor({ x: state.cursor[0], y: state.cursor[1] });
+});
+canvas.addEventListener('blur', () => view.setCursor(state.cursor, false));
+
+function moveCursor(dx, dy) {
+  const map = state.map;
+  const [x, y] = state.cursor ?? [0, 0];
+  const cell = [Math.max(0, Math.min(map.width - 1, x + dx)), Math.max(0, Math.min(map.height - 1, y + dy))];
+  state.cursor = cell;
+  view.setCursor(cell, true);
+  view.ensureVisible(cell);
+  const text = cellText({ x: cell[0], y: cell[1] });
+  showCursor({ x: cell[0], y: cell[1] });
+  $('cursor-announce').textContent = text.replace(/\s+/g, ' ');
+}
+
+const ARROWS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+
+/** Keys that act on the map while it has the focus; true when the key was used. */
+function mapKey(event, key) {
+  if (!state.map) return false;
+  if (ARROWS[event.key]) {
+    const step = event.shiftKey ? 10 : 1;
+    moveCursor(ARROWS[event.key][0] * step, ARROWS[event.key][1] * step);
+    return true;
+  }
+  if (event.key === 'Enter') {
+    useToolAt(state.cursor);
+    return true;
+  }
+  const tool = TOOL_KEYS[key];
+  if (!tool) return false;
+  setTool(tool);
+  if (tool !== 'pan') useToolAt(state.cursor);
+  return true;
+}
 
 document.addEventListener('keydown', (event) => {
-  if (event.target.closest('input, select, textarea')) {
-    if (event.target.type !== 'radio' && event.target.type !== 'checkbox') return;
-  }
-  const key = event.key.toLowerCase();
-  if ((event.ctrlKey || event.metaKey) && key === 'z') {
+  if ($('confirm-replace').open) return;
+  const target = event.target;
+  // Text fields keep their keys; every other control leaves the page's keys to the page,
+  // so a letter never picks an entry of a list that has the focus.
+  if (target.closest?.('textarea, [contenteditable], input[type=text], input[type=number], input[type=search]')) return;
+  const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+  if ((event.ctrlKey || event.metaKey) && key === 'z' && !event.shiftKey && !event.altKey) {
     undo();
     event.preventDefault();
-  } else if (event.ctrlKey || event.metaKey || event.altKey) {
     return;
-  } else if (TOOL_KEYS[key]) {
+  }
+  if (event.ctrlKey || event.metaKey || event.altKey) return;
+  if (target === canvas && mapKey(event, key)) {
+    event.preventDefault();
+    return;
+  }
+  if (TOOL_KEYS[key]) {
     setTool(TOOL_KEYS[key]);
   } else if (key === '0') {
     view.fit();
@@ -475,14 +891,18 @@ document.addEventListener('keydown', (event) => {
     view.zoomBy(1.5);
   } else if (key === '-') {
     view.zoomBy(1 / 1.5);
-  } else if (key === ' ') {
+  } else if (key === ' ' && (target === canvas || target === document.body)) {
     state.spaceHeld = true;
-    event.preventDefault();
+  } else {
+    return;
   }
+  event.preventDefault();
 });
 document.addEventListener('keyup', (event) => {
   if (event.key === ' ') state.spaceHeld = false;
 });
+
+// --- the controls -------------------------------------------------------------------
 
 for (const radio of document.querySelectorAll('input[name=tool]')) {
   radio.addEventListener('change', () => setTool(radio.value));
@@ -492,8 +912,15 @@ const sampleSelect = $('sample');
 sampleSelect.append(new Option('(your own map)', '', false, false));
 sampleSelect.options[0].disabled = true;
 SAMPLES.forEach((sample, index) => sampleSelect.append(new Option(sample.label, String(index))));
-sampleSelect.addEventListener('change', () => {
-  if (sampleSelect.value !== '') openSample(Number(sampleSelect.value));
+sampleSelect.addEventListener('change', async () => {
+  const value = sampleSelect.value;
+  if (value === '') return;
+  const sample = SAMPLES[Number(value)];
+  if (!(await mayReplaceMap(`the sample ${sample.file}`))) {
+    sampleSelect.value = state.sampleValue;
+    return;
+  }
+  await openSample(Number(value));
 });
 
 $('file').addEventListener('change', () => {
@@ -501,11 +928,15 @@ $('file').addEventListener('change', () => {
   if (file) openFile(file);
   $('file').value = '';
 });
-$('new-map').addEventListener('click', createMap);
+$('new-map').addEventListener('click', async () => {
+  await createMap();
+  canvas.focus({ preventScroll: true });
+});
 $('save').addEventListener('click', saveMap);
 $('undo').addEventListener('click', undo);
-$('run-path').addEventListener('click', () => runSearch('path'));
-$('run-ore').addEventListener('click', () => runSearch('ore'));
+$('clear-walls').addEventListener('click', clearWalls);
+$('run-path').addEventListener('click', () => runSearch('path', { animate: true }));
+$('run-ore').addEventListener('click', () => runSearch('ore', { animate: true }));
 $('zoom-in').addEventListener('click', () => view.zoomBy(1.5));
 $('zoom-out').addEventListener('click', () => view.zoomBy(1 / 1.5));
 $('zoom-fit').addEventListener('click', () => view.fit());
@@ -530,5 +961,4 @@ document.addEventListener('drop', (event) => {
   if (file) openFile(file);
 });
 
-sampleSelect.value = '0';
 openSample(0);

@@ -12,11 +12,16 @@ const COLOURS = {
   pathLine: '#1d3fb0',
   start: '#19a64a',
   goal: '#d8282f',
-  oreCell: [255, 150, 20, 230],
+  oreCell: [235, 90, 0, 235],
   ore: '#d100d1',
+  exploredFirst: [238, 128, 0, 150], // the first cell a search expanded; later ones fade towards
+  exploredLast: [255, 222, 140, 130], // the last
+  current: '#b35900',
+  cursor: '#0b57d0',
 };
 
 const MAX_SCALE = 64;
+const LAYER_TILE = 64; // the explored cells' layer is written in tiles of this side
 
 export class MapView {
   constructor(canvas) {
@@ -31,8 +36,15 @@ export class MapView {
     this.markers = { start: null, goal: null };
     this.result = null;
     this.hover = null;
+    this.cursor = null;        // the keyboard's cell
+    this.showCursor = false;   // drawn while the map has the keyboard focus
+    this.explored = null;      // canvas of the cells a search expanded, one pixel per cell
+    this.exploredTiles = new Map();
+    this.current = null;       // the cell the search expanded last, while it is being shown
+    this.fitted = true;        // the map is fitted to the view: a resize fits it again
     this.framePending = false;
     this.onDraw = null;   // called at each frame, after the view has been set
+    this.drawnCallbacks = []; // called once, after the next frame has been drawn
     this.hatch = this.makeHatch();
     new ResizeObserver(() => this.resize()).observe(canvas);
     this.resize();
@@ -60,9 +72,17 @@ export class MapView {
     const height = Math.max(1, Math.round(this.canvas.clientHeight * ratio));
     if (this.canvas.width !== width || this.canvas.height !== height) {
       const first = this.canvas.width <= 1;
+      const before = this.size;
       this.canvas.width = width;
       this.canvas.height = height;
-      if (first && this.map) this.fit();
+      this.size = { width: this.viewWidth, height: this.viewHeight };
+      if (this.map && (first || this.fitted || !before)) {
+        this.fit();
+      } else if (this.map) {
+        // What was at the centre of the view stays there.
+        this.originX += (this.size.width - before.width) / 2;
+        this.originY += (this.size.height - before.height) / 2;
+      }
     }
     this.requestDraw();
   }
@@ -78,6 +98,8 @@ export class MapView {
     this.overlay.height = map.height;
     this.markers = { start: null, goal: null };
     this.result = null;
+    this.clearExplored();
+    this.cursor = null;
     this.fit();
   }
 
@@ -125,6 +147,67 @@ export class MapView {
     this.requestDraw();
   }
 
+  /** The keyboard's cell, and whether to draw it. */
+  setCursor(cell, show = this.showCursor) {
+    this.cursor = cell;
+    this.showCursor = show;
+    this.requestDraw();
+  }
+
+  // --- the cells a search expanded ---------------------------------------------
+
+  clearExplored() {
+    this.exploredTiles = new Map();
+    this.current = null;
+    if (this.explored) {
+      this.explored.getContext('2d').clearRect(0, 0, this.explored.width, this.explored.height);
+    } else if (this.map) {
+      this.explored = document.createElement('canvas');
+    }
+    if (this.map && this.explored && (this.explored.width !== this.map.width || this.explored.height !== this.map.height)) {
+      this.explored.width = this.map.width;
+      this.explored.height = this.map.height;
+    }
+    this.requestDraw();
+  }
+
+  /**
+   * Tints cells from..to-1 of `xy` (x, y pairs) as expanded, the earlier in
+   * the order of all `count` cells the deeper, and marks the last of them as
+   * the current cell when `current` is set. Only the tiles the cells fall in
+   * are written to the layer.
+   */
+  addExplored(xy, from, to, { current = false, count = to } = {}) {
+    if (!this.explored) this.clearExplored();
+    const across = Math.ceil(this.map.width / LAYER_TILE);
+    const dirty = new Set();
+    const first = COLOURS.exploredFirst, last = COLOURS.exploredLast;
+    const span = Math.max(1, count - 1);
+    for (let i = from; i < to; i++) {
+      const x = xy[2 * i], y = xy[2 * i + 1];
+      if (!this.map.inside(x, y)) continue;
+      const tx = Math.floor(x / LAYER_TILE), ty = Math.floor(y / LAYER_TILE);
+      const index = ty * across + tx;
+      let tile = this.exploredTiles.get(index);
+      if (!tile) {
+        tile = new ImageData(Math.min(LAYER_TILE, this.map.width - tx * LAYER_TILE),
+          Math.min(LAYER_TILE, this.map.height - ty * LAYER_TILE));
+        this.exploredTiles.set(index, tile);
+      }
+      const at = 4 * ((y - ty * LAYER_TILE) * tile.width + (x - tx * LAYER_TILE));
+      const t = i / span;
+      for (let k = 0; k < 4; k++) tile.data[at + k] = first[k] + (last[k] - first[k]) * t;
+      dirty.add(index);
+    }
+    const context = this.explored.getContext('2d');
+    for (const index of dirty) {
+      context.putImageData(this.exploredTiles.get(index), (index % across) * LAYER_TILE,
+        Math.floor(index / across) * LAYER_TILE);
+    }
+    this.current = current && to > 0 ? [xy[2 * (to - 1)], xy[2 * (to - 1) + 1]] : null;
+    this.requestDraw();
+  }
+
   // --- zoom and pan -----------------------------------------------------------
 
   get viewWidth() { return this.canvas.clientWidth; }
@@ -132,7 +215,7 @@ export class MapView {
 
   fitScale() {
     if (!this.map) return 1;
-    const margin = 24;
+    const margin = Math.min(24, Math.max(4, Math.min(this.viewWidth, this.viewHeight) / 40));
     return Math.min(MAX_SCALE, Math.max(1e-3, Math.min(
       (this.viewWidth - 2 * margin) / this.map.width, (this.viewHeight - 2 * margin) / this.map.height)));
   }
@@ -143,6 +226,7 @@ export class MapView {
     this.scale = this.fitScale();
     this.originX = (this.viewWidth - this.map.width * this.scale) / 2;
     this.originY = (this.viewHeight - this.map.height * this.scale) / 2;
+    this.fitted = true;
     this.requestDraw();
   }
 
@@ -153,6 +237,7 @@ export class MapView {
     this.originX = px - ((px - this.originX) * scale) / this.scale;
     this.originY = py - ((py - this.originY) * scale) / this.scale;
     this.scale = scale;
+    this.fitted = false;
     this.requestDraw();
   }
 
@@ -163,7 +248,21 @@ export class MapView {
   panBy(dx, dy) {
     this.originX += dx;
     this.originY += dy;
+    this.fitted = false;
     this.requestDraw();
+  }
+
+  /** Moves the map as little as needed to bring a cell into view. */
+  ensureVisible([x, y]) {
+    const s = this.scale;
+    const pad = Math.min(s, 12, this.viewWidth / 4, this.viewHeight / 4);
+    const left = this.originX + x * s, top = this.originY + y * s;
+    let dx = 0, dy = 0;
+    if (left < pad) dx = pad - left;
+    else if (left + s > this.viewWidth - pad) dx = this.viewWidth - pad - (left + s);
+    if (top < pad) dy = pad - top;
+    else if (top + s > this.viewHeight - pad) dy = this.viewHeight - pad - (top + s);
+    if (dx !== 0 || dy !== 0) this.panBy(dx, dy);
   }
 
   /** The cell under a point given in client coordinates (may lie outside the map). */
@@ -177,12 +276,32 @@ export class MapView {
 
   // --- drawing ----------------------------------------------------------------
 
+  /** Calls `callback` once the next frame has been drawn. */
+  whenDrawn(callback) {
+    this.drawnCallbacks.push(callback);
+    this.requestDraw();
+  }
+
+  /**
+   * Writes where the view stands and what it shows into the canvas' data-view
+   * attribute, for anyone who needs to aim at a cell (the browser test does).
+   */
+  publish() {
+    this.canvas.dataset.view = JSON.stringify({
+      scale: this.scale, originX: this.originX, originY: this.originY, fitted: this.fitted,
+      result: this.result?.kind ?? null, cursor: this.showCursor ? this.cursor : null,
+      start: this.markers.start, goal: this.markers.goal,
+    });
+  }
+
   requestDraw() {
+    this.publish();
     if (this.framePending) return;
     this.framePending = true;
     requestAnimationFrame(() => {
       this.framePending = false;
       this.draw();
+      for (const callback of this.drawnCallbacks.splice(0)) callback();
     });
   }
 
@@ -192,8 +311,7 @@ export class MapView {
     c.setTransform(ratio, 0, 0, ratio, 0, 0);
     c.fillStyle = COLOURS.background;
     c.fillRect(0, 0, this.viewWidth, this.viewHeight);
-    // Where the view stands, for anyone who needs to aim at a cell (the browser test does).
-    this.canvas.dataset.view = JSON.stringify({ scale: this.scale, originX: this.originX, originY: this.originY });
+    this.publish();
     this.onDraw?.();
     if (!this.map) return;
     const s = this.scale;
@@ -207,6 +325,7 @@ export class MapView {
 
     c.imageSmoothingEnabled = s < 1;
     c.drawImage(this.base, ox, oy, width * s, height * s);
+    if (this.explored && this.exploredTiles.size > 0) c.drawImage(this.explored, ox, oy, width * s, height * s);
     c.drawImage(this.overlay, ox, oy, width * s, height * s);
     c.imageSmoothingEnabled = true;
 
@@ -215,11 +334,27 @@ export class MapView {
     if (this.markers.start) this.drawDisc(this.markers.start, COLOURS.start, 'S');
     if (this.markers.goal) this.drawDisc(this.markers.goal, COLOURS.goal, 'G');
     if (this.result?.kind === 'ore') this.drawOre(this.result);
+    if (this.current) this.drawBox(this.current, COLOURS.current, 2);
     if (this.hover && this.map.inside(this.hover.x, this.hover.y) && s >= 3) {
       c.strokeStyle = 'rgba(255, 170, 0, 0.9)';
       c.lineWidth = 1.5;
       c.strokeRect(ox + this.hover.x * s + 0.75, oy + this.hover.y * s + 0.75, s - 1.5, s - 1.5);
     }
+    if (this.showCursor && this.cursor) {
+      this.drawBox(this.cursor, '#fff', 5);
+      this.drawBox(this.cursor, COLOURS.cursor, 2.5);
+    }
+  }
+
+  // A box around a cell, at least 8 CSS pixels wide however far out the view is.
+  drawBox([x, y], colour, width) {
+    const c = this.context;
+    const s = this.scale;
+    const size = Math.max(s, 8);
+    const left = this.originX + (x + 0.5) * s - size / 2, top = this.originY + (y + 0.5) * s - size / 2;
+    c.strokeStyle = colour;
+    c.lineWidth = width;
+    c.strokeRect(left - width / 2, top - width / 2, size + width, size + width);
   }
 
   drawGrid(s, ox, oy, width, height) {
@@ -301,6 +436,15 @@ export class MapView {
     const s = this.scale;
     const [ax, ay] = this.centre(cell);
     const [bx, by] = this.centre(ore);
+    const start = this.markers.start;
+    if (start && start[0] === cell[0] && start[1] === cell[1]) {
+      // The reported cell is the start: ring the disc that covers it.
+      c.beginPath();
+      c.arc(ax, ay, Math.max(s * 0.42, 5) + 3, 0, 2 * Math.PI);
+      c.strokeStyle = `rgb(${COLOURS.oreCell.slice(0, 3).join(', ')})`;
+      c.lineWidth = 3;
+      c.stroke();
+    }
     c.strokeStyle = COLOURS.ore;
     c.fillStyle = COLOURS.ore;
     c.lineWidth = Math.max(2, Math.min(4, s / 8));

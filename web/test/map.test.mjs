@@ -156,3 +156,103 @@ test('a painted picture, encoded as a 24-bit BMP, is searched as painted', async
   assert.equal(map.edited, false);
   assert.ok(picture.data.every((v) => v === 255));
 });
+
+// A picture of noise in a few colours, the same for the same seed.
+function noisyPicture(width, height, seed = 7) {
+  const data = new Uint8ClampedArray(4 * width * height);
+  let s = seed;
+  for (let i = 0; i < width * height; i++) {
+    s ^= s << 13; s >>>= 0; s ^= s >>> 17; s ^= s << 5; s >>>= 0;
+    const v = s & 3;
+    data.set(v === 0 ? [255, 255, 255, 255] : v === 1 ? [128, 128, 128, 255] : v === 2 ? [0, 0, 0, 255] : [90, 30, 200, 255],
+      4 * i);
+  }
+  return { width, height, data };
+}
+
+test('undo puts back exactly what each stroke changed, last stroke first', () => {
+  const picture = noisyPicture(200, 150);
+  const map = new GridMap(picture, { name: 'noise' });
+  const states = [picture.data.slice()];
+  const strokes = [
+    [0, 0, 199, 149, 7, WALL], [199, 0, 0, 149, 3, BLACK], [10, 75, 190, 75, 15, [255, 255, 255]], [5, 5, 5, 5, 1, [10, 200, 10]],
+  ];
+  for (const [ax, ay, bx, by, size, colour] of strokes) {
+    map.beginStroke();
+    const change = map.paintLine(ax, ay, bx, by, size, colour);
+    // The change names exactly the cells whose colour is new.
+    const before = states.at(-1);
+    let differing = 0;
+    for (let i = 0; i < before.length; i += 4) if (before[i] !== picture.data[i] || before[i + 2] !== picture.data[i + 2]) differing++;
+    assert.equal(change?.cells.length ?? 0, differing);
+    map.endStroke();
+    states.push(picture.data.slice());
+  }
+  assert.equal(map.undoStack.length, 4);
+  for (let k = strokes.length - 1; k >= 0; k--) {
+    const restored = map.undo();
+    assert.ok(restored);
+    assert.deepEqual(picture.data, states[k], `after undoing stroke ${k}`);
+  }
+  assert.equal(map.undo(), null);
+  assert.equal(map.edited, false);
+  assert.equal(map.undoBytes, 0);
+});
+
+test('undo holds no more than its budget: the oldest strokes go first, the rest still undo exactly', () => {
+  const budget = 1 << 20;
+  const picture = noisyPicture(1024, 1024);
+  const map = new GridMap(picture, { name: 'noise', undoBudget: budget });
+  const states = [picture.data.slice()];
+  let most = 0;
+  for (let i = 0; i < 30; i++) {
+    map.beginStroke();
+    const x = (i * 97) % 1024;
+    map.paintLine(x, 0, 1023 - x, 1023, 31, i % 2 ? WALL : BLACK);
+    most = Math.max(most, map.undoBytes);
+    map.endStroke();
+    most = Math.max(most, map.undoBytes);
+    states.push(picture.data.slice());
+  }
+  assert.ok(most <= budget, `undo held ${most} bytes`);
+  assert.ok(map.undoStack.length > 0 && map.undoStack.length < 30, `${map.undoStack.length} strokes kept`);
+  assert.equal(map.undoDropped, true);
+  const kept = map.undoStack.length;
+  for (let k = 30 - 1; k >= 30 - kept; k--) {
+    map.undo();
+    assert.deepEqual(picture.data, states[k]);
+  }
+  assert.equal(map.edited, true, 'older strokes than undo keeps were painted');
+});
+
+test('a stroke larger than the budget on its own paints but cannot be undone', () => {
+  const picture = noisyPicture(300, 300);
+  const map = new GridMap(picture, { name: 'noise', undoBudget: 50000 });
+  map.beginStroke();
+  map.paintLine(0, 0, 299, 299, 31, WALL);
+  assert.ok(map.undoBytes <= 50000);
+  assert.equal(map.endStroke(), true);
+  assert.equal(map.undoStack.length, 0);
+  assert.equal(map.edited, true);
+  assert.deepEqual(map.colourAt(150, 150), WALL);
+});
+
+test('Clear walls makes every cell white as one undo step; a cancelled stroke leaves the picture as it was', () => {
+  const picture = noisyPicture(130, 70);
+  const original = picture.data.slice();
+  const map = new GridMap(picture, { name: 'noise' });
+  const cleared = map.clearWalls();
+  assert.ok(picture.data.every((v) => v === 255));
+  const whiteBefore = original.filter((v, i) => i % 4 === 0 && v === 255 && original[i + 2] === 255 && original[i + 1] === 255).length;
+  assert.equal(cleared.cells.length, 130 * 70 - whiteBefore);
+  map.undo();
+  assert.deepEqual(picture.data, original);
+
+  map.beginStroke();
+  map.paintLine(3, 3, 120, 60, 7, WALL);
+  const restored = map.cancelStroke();
+  assert.ok(restored.cells.length > 0);
+  assert.equal(restored.colours.length, 3 * restored.cells.length);
+  assert.deepEqual(picture.data, original);
+  assert.equal(map.edited, false);
+});

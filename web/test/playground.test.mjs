@@ -16,11 +16,19 @@ import { chromium } from 'playwright-core';
 import { startServer } from '../serve.mjs';
 import { native, root } from './native-tool.mjs';
 import { encodePng } from '../../js/test/png-writer.js';
+import { loadGridseek } from '../../js/index.js';
 
 const artifacts = path.resolve(process.env.GRIDSEEK_ARTIFACTS ?? path.join(root, 'build/playground-test'));
 const chromiumPath = process.env.GRIDSEEK_CHROMIUM ?? '/usr/bin/chromium';
 
 // --- the page --------------------------------------------------------------------
+
+// Conditions are checked every 100 ms rather than at each animation frame: a
+// headless page that draws nothing new may go a long time without a frame.
+function pollEvery100ms(page) {
+  const waitForFunction = page.waitForFunction.bind(page);
+  page.waitForFunction = (fn, arg, options = {}) => waitForFunction(fn, arg, { polling: 100, ...options });
+}
 
 let server;
 let pageUrl;
@@ -42,6 +50,7 @@ before(async () => {
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
   page = context.pages()[0] ?? (await context.newPage());
+  pollEvery100ms(page);
   page.on('pageerror', (error) => pageErrors.push(`page error: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'error') pageErrors.push(`console error: ${message.text()}`);
@@ -67,12 +76,25 @@ async function waitForRunAfter(runs, timeout = 30000) {
   await page.waitForFunction((n) => Number(document.getElementById('result').dataset.run) > n, runs, { timeout });
 }
 
+/**
+ * Does what opens another map; when the current one is painted, the page
+ * asks first, and the answer is to replace it.
+ */
+async function replacingMap(action) {
+  const painted = (await page.textContent('#map-info')).includes(', painted');
+  await action();
+  if (painted) {
+    await page.waitForSelector('#confirm-replace[open]');
+    await page.click('#confirm-yes');
+  }
+}
+
 async function openSample(file) {
   const value = await page.locator('#sample option', { hasText: file.replace(/\.bmp$/, '') }).getAttribute('value');
   const runs = await runCount();
   // Choosing the sample that is chosen already opens it afresh too.
   await page.evaluate(() => { document.getElementById('sample').value = ''; });
-  await page.selectOption('#sample', value);
+  await replacingMap(() => page.selectOption('#sample', value));
   await page.waitForFunction((name) => document.getElementById('map-info').textContent.startsWith(`${name}:`), file);
   // A sample comes with its own markers and is searched once; wait for that.
   await waitForRunAfter(runs);
@@ -96,6 +118,26 @@ async function clickCell(x, y) {
   await page.mouse.move(point.x, point.y);
   await page.waitForFunction((want) => document.getElementById('cursor').textContent.startsWith(want), `(${x}, ${y})`);
   await page.mouse.click(point.x, point.y);
+}
+
+/** Shows every cell of the search being played, where the page shows the search's order. */
+async function showAllCells() {
+  // The order of the search on show arrives after its result, when it comes at all.
+  const traced = await page.evaluate(() => new Promise((resolve) => {
+    const started = performance.now();
+    const check = () => {
+      if (document.getElementById('expanded').dataset.id === document.getElementById('result').dataset.id) resolve(true);
+      else if (performance.now() - started > 5000) resolve(false);
+      else setTimeout(check, 50);
+    };
+    check();
+  }));
+  if (!traced) return;
+  await page.click('#skip');
+  await page.waitForFunction(() => {
+    const expanded = document.getElementById('expanded');
+    return expanded.dataset.shown === expanded.dataset.total;
+  });
 }
 
 /** Presses a search button and reads the result the page shows. */
@@ -153,8 +195,10 @@ async function placeMarkers(start, goal) {
   }
 }
 
-async function saveMap(name) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+async function saveMap(name, { keepFocus = false } = {}) {
+  // With keepFocus the button is pressed from a script, so the focus stays where it is.
+  const press = keepFocus ? page.evaluate(() => document.getElementById('save').click()) : page.click('#save');
+  const [download] = await Promise.all([page.waitForEvent('download'), press]);
   const file = path.join(artifacts, name);
   await download.saveAs(file);
   return file;
@@ -291,7 +335,7 @@ test('a PNG with transparency, opened through the file input, is searched as the
   writeFileSync(file, encodePng({ width, height, data }));
 
   const runs = await runCount();
-  await page.setInputFiles('#file', file);
+  await replacingMap(() => page.setInputFiles('#file', file));
   await page.waitForFunction(() => document.getElementById('map-info').textContent.startsWith('transparent.png:'));
   assert.match(await page.textContent('#map-info'), /30 × 20 PNG\. Searched as the picture, as a 24-bit BMP\./);
   assert.equal(await runCount(), runs, 'a map of your own has no markers, so nothing was searched');
@@ -312,12 +356,12 @@ test('a BMP stored top row first, dropped on the page: it is shown, the page say
   const file = path.join(artifacts, 'top-row-first.bmp');
   writeFileSync(file, field);
   // Dropped on the map, as a person would drag it from a file manager.
-  await page.evaluate(({ name, bytes }) => {
+  await replacingMap(() => page.evaluate(({ name, bytes }) => {
     const transfer = new DataTransfer();
     transfer.items.add(new File([new Uint8Array(bytes)], name, { type: 'image/bmp' }));
     document.getElementById('view').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true,
       cancelable: true }));
-  }, { name: 'top-row-first.bmp', bytes: [...field] });
+  }, { name: 'top-row-first.bmp', bytes: [...field] }));
   await page.waitForFunction(() => document.getElementById('map-info').textContent.startsWith('top-row-first.bmp:'));
   assert.match(await page.textContent('#map-notes'), /top row first/);
   await placeMarkers([2, 2], [60, 30]);
@@ -334,7 +378,7 @@ test('a new 2048 x 2048 map with walls gives the native path', async () => {
   await page.selectOption('#new-size', '2048');
   await page.selectOption('#new-pattern', '0.3');
   const runs = await runCount();
-  await page.click('#new-map');
+  await replacingMap(() => page.click('#new-map'));
   await waitForRunAfter(runs, 60000);
   const shown = await search('path');
   const saved = await saveMap('new-2048.bmp');
@@ -343,6 +387,383 @@ test('a new 2048 x 2048 map with walls gives the native path', async () => {
   assert.equal(shown.summary, `Path: ${expected.length} cells, ${expected.length - 1} steps`);
   assert.deepEqual(parseCells(shown.cells), expected.cells.slice(0, 20000));
   await page.screenshot({ path: path.join(artifacts, 'playground-2048.png') });
+});
+
+// --- the keyboard, the focus, the tools ------------------------------------------------
+
+async function readView() {
+  return JSON.parse(await page.getAttribute('#view', 'data-view'));
+}
+
+async function toolChecked() {
+  return page.evaluate(() => document.querySelector('input[name=tool]:checked').value);
+}
+
+/** Presses keys one at a time: 'ArrowRight*16' presses ArrowRight 16 times. */
+async function press(...keys) {
+  for (const spec of keys) {
+    const [key, times = '1'] = spec.split('*');
+    for (let i = 0; i < Number(times); i++) await page.keyboard.press(key);
+  }
+}
+
+test('while a list has the focus, the page keys act and never pick another map; a painted map is replaced only when confirmed', async () => {
+  await openSample('maze.bmp');
+  const mazeValue = await page.inputValue('#sample');
+  await page.focus('#sample');
+  const before = await readView();
+  // F is the Floor key; a list would take it as a jump to its first entry starting with F ("field").
+  await press('f');
+  assert.equal(await toolChecked(), 'floor');
+  assert.equal(await page.inputValue('#sample'), mazeValue);
+  assert.match(await page.textContent('#map-info'), /^maze\.bmp:/);
+  for (const [key, tool] of [['w', 'wall'], ['s', 'start'], ['g', 'goal'], ['o', 'ore'], ['p', 'pan'], ['d', 'draw']]) {
+    await press(key);
+    assert.equal(await toolChecked(), tool, `key ${key}`);
+  }
+  await press('+');
+  await page.waitForFunction((scale) => JSON.parse(document.getElementById('view').dataset.view).scale > scale, before.scale);
+  await press('0');
+  await page.waitForFunction((scale) => JSON.parse(document.getElementById('view').dataset.view).scale === scale, before.scale);
+  assert.match(await page.textContent('#map-info'), /^maze\.bmp:/);
+
+  // A click on the map takes the focus from the list; then paint a wall.
+  await chooseTool('wall');
+  await clickCell(3, 1);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'view');
+  await page.waitForFunction(() => document.getElementById('map-info').textContent.includes('painted'));
+
+  // Ctrl+Z works from the list too.
+  await page.focus('#sample');
+  await page.keyboard.press('Control+z');
+  await page.waitForFunction(() => !document.getElementById('map-info').textContent.includes('painted'));
+  await chooseTool('wall');
+  await clickCell(3, 1);
+  await page.waitForFunction(() => document.getElementById('map-info').textContent.includes('painted'));
+
+  // Choosing another sample now asks first; keeping the map keeps it, strokes and all.
+  const fieldValue = await page.locator('#sample option', { hasText: 'field' }).getAttribute('value');
+  await page.selectOption('#sample', fieldValue);
+  await page.waitForSelector('#confirm-replace[open]');
+  assert.match(await page.textContent('#confirm-text'), /Replace your painted map with the sample field\.bmp/);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.getElementById('confirm-replace').open);
+  assert.match(await page.textContent('#map-info'), /^maze\.bmp: .*painted/);
+  assert.equal(await page.inputValue('#sample'), mazeValue);
+  assert.equal(await page.getAttribute('#undo', 'data-steps'), '1', 'the stroke can still be undone');
+  // The same for Create.
+  await page.click('#new-map');
+  await page.waitForSelector('#confirm-replace[open]');
+  await page.click('#confirm-no');
+  assert.match(await page.textContent('#map-info'), /^maze\.bmp: .*painted/);
+  // Confirmed, the sample opens.
+  await page.selectOption('#sample', fieldValue);
+  await page.waitForSelector('#confirm-replace[open]');
+  await page.click('#confirm-yes');
+  await page.waitForFunction(() => document.getElementById('map-info').textContent.startsWith('field.bmp:'), null,
+    { polling: 100 });
+});
+
+test('keyboard only: the map takes the focus, arrows move the cursor, keys place the markers and paint, results are announced', async () => {
+  await openSample('maze.bmp');
+  await page.check('#auto');
+  const map = path.join(root, 'examples/maps/maze.bmp');
+  // The map comes first in the order of Tab, before the zoom buttons under it.
+  await page.focus('#zoom-out');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'view');
+  // The cursor starts on the start marker, (1, 1).
+  await page.waitForFunction(() => JSON.stringify(JSON.parse(document.getElementById('view').dataset.view).cursor) === '[1,1]');
+  let runs = await runCount();
+  await press('ArrowDown*2', 'ArrowRight*2', 's');
+  await waitForRunAfter(runs);
+  assert.match(await page.textContent('#cursor-announce'), /^\(3, 3\) #FFFFFF floor/);
+  runs = await runCount();
+  await press('Shift+ArrowRight*2', 'Shift+ArrowDown', 'ArrowRight*2', 'ArrowDown*4', 'g');
+  await waitForRunAfter(runs);
+  const shown = await page.evaluate(() => ({
+    kind: document.getElementById('result').dataset.kind,
+    state: document.getElementById('result').dataset.state,
+    summary: document.getElementById('result-summary').textContent,
+    cells: document.getElementById('result-cells').textContent,
+    time: document.getElementById('result-time').textContent,
+  }));
+  assertSamePath(shown, await native('path', map, 3, 3, 25, 17));
+  assert.match(await page.textContent('#announce'), new RegExp(`^${shown.summary}\\. From \\(3, 3\\) to \\(25, 17\\)`));
+
+  // W paints a wall at the cursor: put it on the path, and the path goes around.
+  const cells = parseCells(shown.cells);
+  const [wx, wy] = cells[Math.floor(cells.length / 2)];
+  const [cx, cy] = JSON.parse(await page.getAttribute('#view', 'data-view')).cursor;
+  const moves = [];
+  moves.push(`${wx > cx ? 'ArrowRight' : 'ArrowLeft'}*${Math.abs(wx - cx)}`);
+  moves.push(`${wy > cy ? 'ArrowDown' : 'ArrowUp'}*${Math.abs(wy - cy)}`);
+  runs = await runCount();
+  await press(...moves.filter((m) => !m.endsWith('*0')), 'w');
+  await waitForRunAfter(runs);
+  assert.equal(await toolChecked(), 'wall');
+  const saved = await saveMap('maze-keyboard.bmp', { keepFocus: true });
+  const rerouted = await page.evaluate(() => ({
+    kind: document.getElementById('result').dataset.kind,
+    state: document.getElementById('result').dataset.state,
+    summary: document.getElementById('result-summary').textContent,
+    cells: document.getElementById('result-cells').textContent,
+    time: document.getElementById('result-time').textContent,
+  }));
+  assertSamePath(rerouted, await native('path', saved, 3, 3, 25, 17));
+  assert.ok(!parseCells(rerouted.cells).some(([x, y]) => x === wx && y === wy), 'the new path avoids the wall');
+  // D toggles the cell at the cursor (the wall becomes floor: the first path is back), and so does Enter
+  // with the toggle as the tool; Ctrl+Z undoes.
+  runs = await runCount();
+  await press('d');
+  await waitForRunAfter(runs);
+  assert.equal(await toolChecked(), 'draw');
+  assert.equal(await page.textContent('#result-cells'), shown.cells);
+  runs = await runCount();
+  await press('Enter');
+  await waitForRunAfter(runs);
+  assert.equal(await page.textContent('#result-cells'), rerouted.cells);
+  assert.equal(await page.getAttribute('#undo', 'data-steps'), '3');
+  await press('Control+z*3');
+  await page.waitForFunction(() => !document.getElementById('map-info').textContent.includes('painted'));
+  await page.waitForFunction((cells) => document.getElementById('result-cells').textContent === cells, shown.cells);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'view', 'the map keeps the focus');
+  await page.uncheck('#auto');
+});
+
+test('the discs drag with any tool, a click toggles wall and floor, Clear walls clears and undoes', async () => {
+  await openSample('maze.bmp');
+  await chooseTool('wall');
+  // Drag the start disc from (1, 1) to (1, 5) with the Wall tool: the start moves, nothing is painted.
+  const from = await cellPoint(1, 1);
+  const to = await cellPoint(1, 5);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 8 });
+  await page.mouse.up();
+  await page.mouse.move(to.x + 1, to.y);
+  await page.waitForFunction(() => document.getElementById('cursor').textContent.startsWith('(1, 5)'));
+  assert.match(await page.textContent('#cursor'), /, start$/);
+  assert.doesNotMatch(await page.textContent('#map-info'), /painted/);
+
+  // The toggle: a click on a wall makes it floor, a click on floor makes it wall.
+  await chooseTool('draw');
+  const wall = [2, 2];
+  await clickCell(...wall);
+  await page.waitForFunction(() => document.getElementById('cursor').textContent.includes('#FFFFFF floor'));
+  await clickCell(...wall);
+  await page.waitForFunction(() => document.getElementById('cursor').textContent.includes('#808080 wall'));
+  assert.equal(await page.getAttribute('#undo', 'data-steps'), '2');
+
+  // Clear walls: every cell white, so the path is the straight diagonal and then along the bottom row.
+  await page.click('#clear-walls');
+  await page.waitForFunction(() => document.getElementById('undo').dataset.steps === '3');
+  const saved = await saveMap('maze-cleared.bmp');
+  const shown = await search('path');
+  assertSamePath(shown, await native('path', saved, 1, 5, 39, 29));
+  assert.equal(parseCells(shown.cells).length, 39);
+  await page.click('#undo');
+  await page.waitForFunction(() => document.getElementById('undo').dataset.steps === '2');
+  assertSamePath(await search('path'), await native('path', path.join(root, 'examples/maps/maze.bmp'), 1, 5, 39, 29));
+});
+
+test('small things: the status bar shows a painted cell\'s new colour, a failed open keeps the map and its path, a resize fits the map again', async () => {
+  await openSample('field.bmp');
+  await placeMarkers([3, 35], [61, 4]);
+  await search('path');
+  await showAllCells();
+  const pathBefore = await page.textContent('#result-cells');
+  const junk = path.join(artifacts, 'not-a-map.png');
+  writeFileSync(junk, Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3));
+  await replacingMap(() => page.setInputFiles('#file', junk));
+  await page.waitForSelector('#map-error:not([hidden])');
+  assert.match(await page.textContent('#map-error'), /did not open/);
+  assert.match(await page.textContent('#map-info'), /^field\.bmp:/);
+  assert.equal(await page.textContent('#result-cells'), pathBefore);
+  assert.equal((await readView()).result, 'path', 'the path is still drawn');
+
+  await chooseTool('ore');
+  await clickCell(10, 10);
+  await page.waitForFunction(() => document.getElementById('cursor').textContent.startsWith('(10, 10)  #000000 ore'));
+
+  await page.click('#zoom-fit');
+  const fitted = await readView();
+  await page.setViewportSize({ width: 1000, height: 700 });
+  await page.waitForFunction((scale) => {
+    const v = JSON.parse(document.getElementById('view').dataset.view);
+    return v.fitted && v.scale < scale;
+  }, fitted.scale);
+  await page.setViewportSize({ width: 1280, height: 860 });
+  await page.waitForFunction((scale) => JSON.parse(document.getElementById('view').dataset.view).scale === scale,
+    fitted.scale);
+});
+
+// --- the search, shown --------------------------------------------------------------------
+
+test('the search shown in its order: the page plays, pauses, steps and counts the cells as the module reports them', async (t) => {
+  // What the module reports for the same map and cells, here in Node.
+  const gs = await loadGridseek();
+  const placed = gs.placeMap(readFileSync(path.join(root, 'web/samples/mine.bmp')));
+  let pathTrace;
+  let oreTrace;
+  try {
+    pathTrace = placed.tracePath([4, 17], [62, 2]);
+    oreTrace = placed.traceOre([4, 17]);
+  } catch (error) {
+    if (!/not available in this module/.test(error.message)) throw error;
+    t.skip('this build of the module does not report the order of its searches');
+    return;
+  } finally {
+    placed.dispose();
+  }
+  await openSample('mine.bmp');
+  await page.locator('#speed').fill('20'); // 10 cells a second
+  assert.equal(await page.textContent('#speed-value'), '10 cells/s');
+  // The order of the search the button asks for: its id is newer than the one shown (the sample's first search).
+  const shownId = Number(await page.getAttribute('#expanded', 'data-id'));
+  await page.click('#run-path');
+  await page.waitForFunction((id) => {
+    const expanded = document.getElementById('expanded');
+    return Number(expanded.dataset.id) > id && Number(expanded.dataset.shown) > 0;
+  }, shownId);
+  assert.equal((await readView()).result, null, 'the path waits for the last cell');
+  assert.equal(await page.textContent('#play'), '❚❚ Pause');
+  await page.click('#play'); // pauses
+  assert.equal(await page.textContent('#play'), '▶ Play');
+  const total = pathTrace.total;
+  assert.equal(await page.getAttribute('#expanded', 'data-total'), String(total));
+  const k = Number(await page.getAttribute('#expanded', 'data-shown'));
+  const cell = (trace, i) => `(${trace.expanded[2 * i]}, ${trace.expanded[2 * i + 1]})`;
+  assert.equal(await page.textContent('#expanded'), `Expanded ${k} of ${total.toLocaleString('en-US')} cells, the last at ${cell(pathTrace, k - 1)}.`);
+  for (let i = 0; i < 5; i++) {
+    await page.click('#step');
+    assert.equal(await page.getAttribute('#expanded', 'data-shown'), String(k + i + 1));
+    const text = await page.textContent('#expanded');
+    assert.ok(text.endsWith(`the last at ${cell(pathTrace, k + i)}.`), text);
+  }
+  await page.screenshot({ path: path.join(artifacts, 'playground-search-shown.png') });
+  await page.click('#skip');
+  await page.waitForFunction((n) => document.getElementById('expanded').dataset.shown === String(n), pathTrace.expanded.length / 2);
+  assert.equal(await page.textContent('#expanded'), `The path search expanded ${total.toLocaleString('en-US')} cells.`);
+  assert.equal((await readView()).result, 'path');
+  assert.match(await page.textContent('#map-result'), new RegExp(`^Path: 59 cells · ${total.toLocaleString('en-US')} expanded`));
+  // Step from the end starts again: the first cell expanded is the start.
+  await page.click('#step');
+  assert.equal(await page.getAttribute('#expanded', 'data-shown'), '1');
+  assert.match(await page.textContent('#expanded'), /the last at \(4, 17\)\.$/);
+  assert.equal((await readView()).result, null);
+
+  // The ore search: played to its end at full speed.
+  await page.locator('#speed').fill('100');
+  const pathId = Number(await page.getAttribute('#expanded', 'data-id'));
+  await page.click('#run-ore');
+  await page.waitForFunction(({ id, n }) => {
+    const expanded = document.getElementById('expanded');
+    return Number(expanded.dataset.id) > id && expanded.dataset.shown === String(n);
+  }, { id: pathId, n: oreTrace.expanded.length / 2 });
+  assert.equal(await page.getAttribute('#expanded', 'data-total'), String(oreTrace.total));
+  assert.equal(await page.textContent('#expanded'), `The ore search expanded ${oreTrace.total.toLocaleString('en-US')} cells.`);
+  assert.equal((await readView()).result, 'ore');
+  await page.locator('#speed').fill('50');
+});
+
+// --- big maps ---------------------------------------------------------------------------
+
+async function newMap(side, pattern) {
+  await page.selectOption('#new-size', String(side));
+  await page.selectOption('#new-pattern', pattern);
+  const runs = await runCount();
+  await replacingMap(() => page.click('#new-map'));
+  await waitForRunAfter(runs, 120000);
+}
+
+test('undo holds at most 64 MiB on a 4096 x 4096 map, after 80 strokes from corner to corner', async () => {
+  await newMap(4096, '0.3');
+  await page.selectOption('#brush', '31');
+  // Corner to corner, clear of the discs of the start and the goal (which would be dragged).
+  const corners = [[[60, 60], [4035, 4035]], [[4035, 60], [60, 4035]], [[0, 2048], [4095, 2048]], [[2048, 0], [2048, 4095]]];
+  const tools = ['wall', 'floor', 'ore'];
+  let most = 0;
+  for (let i = 0; i < 80; i++) {
+    await chooseTool(tools[i % 3]);
+    const [a, b] = corners[i % 4];
+    const from = await cellPoint(...a);
+    const to = await cellPoint(...b);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(to.x, to.y, { steps: 6 });
+    await page.mouse.up();
+    most = Math.max(most, Number(await page.getAttribute('#undo', 'data-bytes')));
+  }
+  const bytes = Number(await page.getAttribute('#undo', 'data-bytes'));
+  const steps = Number(await page.getAttribute('#undo', 'data-steps'));
+  console.log(`# undo on a 4096 x 4096 map after 80 strokes, 31 cells wide, corner to corner: ${steps} strokes kept ` +
+    `in ${(bytes / 2 ** 20).toFixed(1)} MiB (the most it held: ${(most / 2 ** 20).toFixed(1)} MiB; bound 64 MiB)`);
+  assert.ok(most <= 64 * 2 ** 20, `undo held ${most} bytes`);
+  assert.ok(steps >= 1 && steps < 80, `${steps} strokes kept`);
+  // The newest strokes still undo.
+  await page.click('#undo');
+  await page.waitForFunction((n) => document.getElementById('undo').dataset.steps === String(n - 1), steps);
+  await chooseTool('draw');
+  await page.selectOption('#brush', '1');
+});
+
+test('on a 4096 x 4096 map, the path after a stroke: time from the release to the path drawn', async () => {
+  await newMap(4096, '0');
+  await page.check('#auto');
+  // Zoomed in on the top left corner, where the start is, with the corner dragged to 40 pixels from the view's.
+  async function showCorner() {
+    if ((await readView()).scale < 32) {
+      const corner = await cellPoint(0, 0);
+      await page.mouse.move(corner.x, corner.y);
+      for (let i = 0; i < 10; i++) await page.mouse.wheel(0, -400);
+      await page.waitForFunction(() => JSON.parse(document.getElementById('view').dataset.view).scale >= 32);
+    }
+    const zoomed = await readView();
+    const box = await page.locator('#view').boundingBox();
+    const middle = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    await page.mouse.move(middle.x, middle.y);
+    await page.mouse.down({ button: 'right' });
+    await page.mouse.move(middle.x + 40 - zoomed.originX, middle.y + 40 - zoomed.originY, { steps: 4 });
+    await page.mouse.up({ button: 'right' });
+  }
+  await page.selectOption('#brush', '1');
+
+  async function strokeToPath(column, label) {
+    await showCorner();
+    await chooseTool('wall');
+    const before = await page.getAttribute('#result', 'data-stroke-to-result-ms');
+    const a = await cellPoint(column, 0);
+    const b = await cellPoint(column, 6);
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.down();
+    await page.mouse.move(b.x, b.y, { steps: 4 });
+    await page.mouse.up();
+    await page.waitForFunction((old) => {
+      const now = document.getElementById('result').dataset.strokeToResultMs;
+      return now !== undefined && now !== old;
+    }, before, { timeout: 120000 });
+    const ms = Number(await page.getAttribute('#result', 'data-stroke-to-result-ms'));
+    const time = await page.textContent('#result-time');
+    const summary = await page.textContent('#result-summary');
+    console.log(`# 4096 x 4096, ${label}: ${ms.toFixed(1)} ms from the stroke's release to the path drawn ` +
+      `(${summary}; ${time.match(/took ([\d.]+ ms)/)[1]} in the search)`);
+    assert.equal(await page.getAttribute('#result', 'data-state'), 'found');
+    assert.match(time, /on the map kept in the module’s memory/);
+    return ms;
+  }
+  // The goal in the far corner: the search crosses the whole map.
+  await strokeToPath(5, 'path (1, 1) to (4094, 4094)');
+  // The goal near the start: a short search.
+  await page.focus('#view');
+  const runs = await runCount();
+  await press('ArrowRight*16', 'ArrowDown*16', 'g');
+  await waitForRunAfter(runs, 120000);
+  await chooseTool('wall');
+  const { goal } = await readView();
+  await strokeToPath(9, `path (1, 1) to (${goal})`);
+  await page.uncheck('#auto');
+  await chooseTool('draw');
 });
 
 test('the page raised no errors', () => {
