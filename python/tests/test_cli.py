@@ -22,8 +22,9 @@ FOUND, NOT_FOUND, USAGE, MAP_PROBLEM, LIBRARY_PROBLEM = 0, 1, 2, 3, 4
 GREY, WHITE = (128, 128, 128), (255, 255, 255)
 
 
-def run_module(*args):
-    out = subprocess.run([sys.executable, "-m", "gridseek", *args], capture_output=True, text=True, timeout=120)
+def run_module(*args, **env):
+    out = subprocess.run([sys.executable, "-m", "gridseek", *args], capture_output=True, text=True, timeout=120,
+                         env=dict(os.environ, **env))
     return out.returncode, out.stdout, out.stderr
 
 
@@ -245,12 +246,20 @@ class CommandLine(unittest.TestCase):
             self.assertIn(text, out)
         self.assertEqual(run_module("--version"), (0, f"gridseek {gridseek.__version__}\n", ""))
 
-    def test_library_that_does_not_load(self):
+    def test_library_or_map_check_that_does_not_load(self):
         with tempfile.TemporaryDirectory() as tmp:
             missing = os.path.join(tmp, "missing.so")
-            code, out, err = run_module("ore", map_path("maze.bmp"), "1", "1", "--library", missing)
-        self.assertEqual((code, out), (LIBRARY_PROBLEM, ""))
-        self.assertTrue(err.startswith(f"gridseek: cannot load {missing}"), err)
+            cases = [
+                (("--library", missing), {}, f"gridseek: cannot load {missing}"),
+                ((), {"GRIDSEEK_LIBRARY": missing}, f"gridseek: cannot load {missing}"),
+                (("--library", gridseek.default_library_path()), {"GRIDSEEK_MAP_CHECK": missing},
+                 f"gridseek: cannot load the map check {missing}"),
+            ]
+            for options, env, message in cases:
+                with self.subTest(options=options, env=env):
+                    code, out, err = run_module("ore", map_path("maze.bmp"), "1", "1", *options, **env)
+                    self.assertEqual((code, out), (LIBRARY_PROBLEM, ""))
+                    self.assertTrue(err.startswith(message), err)
 
 
 if __name__ == "__main__":

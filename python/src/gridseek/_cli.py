@@ -23,7 +23,7 @@ import warnings
 from typing import Any, Optional, Sequence
 
 from ._check import MapError, MapWarning
-from ._library import Library, LibraryError, LibraryNotFound, Ore, default_library
+from ._library import Library, LibraryError, Ore, default_library
 from ._map import Map
 
 FOUND, NOT_FOUND, USAGE, MAP_PROBLEM, LIBRARY_PROBLEM = 0, 1, 2, 3, 4
@@ -111,15 +111,14 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
             result: Any = level.find_path((args.x0, args.y0), (args.x1, args.y1))
         else:
             result = level.find_ore((args.x, args.y))
-    except LibraryNotFound as error:  # the map check the package carries is missing
-        _complain(str(error))
-        return LIBRARY_PROBLEM
     except LibraryError as error:
         _complain(str(error))
         return LIBRARY_PROBLEM
     except OSError as error:
         _complain(_os_error_text(error))
-        return MAP_PROBLEM
+        # A file that cannot be read names itself; the other OSErrors here are
+        # the package's map check that is missing or does not load.
+        return MAP_PROBLEM if error.filename is not None else LIBRARY_PROBLEM
     except (MapError, ValueError, ImportError) as error:
         _complain(str(error))
         return MAP_PROBLEM
