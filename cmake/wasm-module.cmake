@@ -4,7 +4,7 @@
 # Its whole surface: the exports 寻路, 寻矿, allocate, release, the traced
 # searches (trace_path, trace_ore, trace_limit, trace_cells, trace_count,
 # trace_total) and memory, and
-# one import, gridseek.out_of_memory (common/out_of_storage.cpp). There is no
+# one import, gridseek.out_of_memory (common/out_of_memory.cpp). There is no
 # start-up code: the module is linked without an entry point and without the
 # C runtime's start files, so nothing may need a constructor
 # (-Wglobal-constructors) and statics get no exit-time destructors.

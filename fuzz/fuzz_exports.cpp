@@ -91,12 +91,12 @@ Result Collect(std::intptr_t p, std::intptr_t q) {
 
 Result CallPath(std::intptr_t p, std::intptr_t q, std::int32_t sx, std::int32_t sy, std::int32_t gx,
                 std::int32_t gy) {
-  gridseek::HandBackResult(&p, &q, gridseek::FindPath(gridseek::CallerImage(p, q), sx, sy, gx, gy));
+  gridseek::HandBackResult(&p, &q, gridseek::FindPath(gridseek::ViewCallerImage(p, q), sx, sy, gx, gy));
   return Collect(p, q);
 }
 
 Result CallOre(std::intptr_t p, std::intptr_t q, std::int32_t x, std::int32_t y) {
-  gridseek::HandBackResult(&p, &q, gridseek::FindOre(gridseek::CallerImage(p, q), x, y));
+  gridseek::HandBackResult(&p, &q, gridseek::FindOre(gridseek::ViewCallerImage(p, q), x, y));
   return Collect(p, q);
 }
 

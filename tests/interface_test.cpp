@@ -429,7 +429,7 @@ TEST(Lifecycle, UnloadThenLoadAgainBehavesLikeTheFirstLoad) {
 // ---------------------------------------------------------------------------
 // Running out of storage
 
-TEST(OutOfStorage, MessageNamesTheBytesRequestedAndTheProcessExitsWithMinusOne) {
+TEST(OutOfMemory, MessageNamesTheBytesRequestedAndTheProcessExitsWithMinusOne) {
   // A map whose search grid cannot be had (see oversized_map.h).
   const auto count = static_cast<std::intptr_t>(oversized::kCount);
   const std::vector<std::uint8_t> real = oversized::RealBytes();

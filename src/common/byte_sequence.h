@@ -9,7 +9,7 @@
 #include <span>
 #include <utility>
 
-#include "common/out_of_storage.h"
+#include "common/out_of_memory.h"
 
 namespace gridseek {
 
@@ -23,7 +23,7 @@ class ByteSequence {
   static ByteSequence Allocate(std::size_t count) noexcept {
     if (count == 0) return {};
     std::uint8_t* bytes = AllocateStorage(count);
-    if (bytes == nullptr) OutOfStorage(count);
+    if (bytes == nullptr) OutOfMemory(count);
     return ByteSequence(bytes, count);
   }
 
@@ -32,7 +32,7 @@ class ByteSequence {
   static ByteSequence AllocateSparse(std::size_t count) noexcept {
     if (count == 0) return {};
     auto* bytes = static_cast<std::uint8_t*>(std::malloc(count));
-    if (bytes == nullptr) OutOfStorage(count);
+    if (bytes == nullptr) OutOfMemory(count);
     return ByteSequence(bytes, count);
   }
 

@@ -10,6 +10,6 @@ namespace gridseek {
 // reading anything. The searches only ever read these bytes; they stay the
 // caller's (or, when the caller passes the previous result back, the result
 // buffer's, which is replaced only after the search is done with them).
-std::span<const std::uint8_t> CallerImage(std::intptr_t address, std::intptr_t count) noexcept;
+std::span<const std::uint8_t> ViewCallerImage(std::intptr_t address, std::intptr_t count) noexcept;
 
 }  // namespace gridseek

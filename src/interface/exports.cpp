@@ -22,12 +22,12 @@ GRIDSEEK_API void GRIDSEEK_CALL 寻路(intptr_t* p, intptr_t* q, int32_t startX,
   if (p == nullptr || q == nullptr) return;
   // The search reads the caller's image (or the previous result, passed
   // back) before the result buffer is replaced.
-  gridseek::HandBackResult(p, q, gridseek::FindPath(gridseek::CallerImage(*p, *q), startX, startY, goalX, goalY));
+  gridseek::HandBackResult(p, q, gridseek::FindPath(gridseek::ViewCallerImage(*p, *q), startX, startY, goalX, goalY));
 }
 
 GRIDSEEK_API void GRIDSEEK_CALL 寻矿(intptr_t* p, intptr_t* q, int32_t x, int32_t y) {
   if (p == nullptr || q == nullptr) return;
-  gridseek::HandBackResult(p, q, gridseek::FindOre(gridseek::CallerImage(*p, *q), x, y));
+  gridseek::HandBackResult(p, q, gridseek::FindOre(gridseek::ViewCallerImage(*p, *q), x, y));
 }
 
 }  // extern "C"

@@ -26,14 +26,14 @@ __attribute__((export_name("trace_path"))) void GridseekTracePath(std::intptr_t*
                                                                   std::int32_t startX, std::int32_t startY,
                                                                   std::int32_t goalX, std::int32_t goalY) noexcept {
   if (p == nullptr || q == nullptr) return;
-  gridseek::HandBackResult(p, q, gridseek::FindPath(gridseek::CallerImage(*p, *q), startX, startY, goalX, goalY, trace));
+  gridseek::HandBackResult(p, q, gridseek::FindPath(gridseek::ViewCallerImage(*p, *q), startX, startY, goalX, goalY, trace));
 }
 
 // As 寻矿, and the cells it expands are kept for trace_cells.
 __attribute__((export_name("trace_ore"))) void GridseekTraceOre(std::intptr_t* p, std::intptr_t* q, std::int32_t x,
                                                                 std::int32_t y) noexcept {
   if (p == nullptr || q == nullptr) return;
-  gridseek::HandBackResult(p, q, gridseek::FindOre(gridseek::CallerImage(*p, *q), x, y, trace));
+  gridseek::HandBackResult(p, q, gridseek::FindOre(gridseek::ViewCallerImage(*p, *q), x, y, trace));
 }
 
 // How many cells a trace keeps at most (4194304 until set); later cells are

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "common/out_of_storage.h"
+#include "common/out_of_memory.h"
 
 namespace gridseek {
 
@@ -44,10 +44,10 @@ class ExpansionTrace {
  private:
   void Grow() noexcept {
     const std::size_t capacity = capacity_ == 0 ? 4096 : capacity_ * 2;
-    if (capacity > SIZE_MAX / (2 * sizeof(std::int32_t))) OutOfStorage(UINT64_MAX);
+    if (capacity > SIZE_MAX / (2 * sizeof(std::int32_t))) OutOfMemory(UINT64_MAX);
     const std::size_t bytes = capacity * 2 * sizeof(std::int32_t);
     auto* cells = static_cast<std::int32_t*>(std::realloc(cells_, bytes));
-    if (cells == nullptr) OutOfStorage(bytes);
+    if (cells == nullptr) OutOfMemory(bytes);
     cells_ = cells;
     capacity_ = capacity;
   }

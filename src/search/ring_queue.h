@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "common/out_of_storage.h"
+#include "common/out_of_memory.h"
 
 namespace gridseek {
 
@@ -57,9 +57,9 @@ class RingQueue {
   [[gnu::noinline]] void Grow() noexcept {
     constexpr std::size_t kFirstCapacity = 1024;
     const std::size_t capacity = capacity_ == 0 ? kFirstCapacity : capacity_ * 2;
-    if (capacity > SIZE_MAX / sizeof(T) || capacity < capacity_) OutOfStorage(UINT64_MAX);
+    if (capacity > SIZE_MAX / sizeof(T) || capacity < capacity_) OutOfMemory(UINT64_MAX);
     auto* items = static_cast<T*>(std::malloc(capacity * sizeof(T)));
-    if (items == nullptr) OutOfStorage(static_cast<std::uint64_t>(capacity) * sizeof(T));
+    if (items == nullptr) OutOfMemory(static_cast<std::uint64_t>(capacity) * sizeof(T));
     // Unroll the ring into the front of the new buffer.
     const std::size_t tail = capacity_ - head_;
     if (count_ != 0) {

@@ -106,7 +106,7 @@ SearchGrid::SearchGrid(const BmpView* map, const std::optional<GridWindow>& wind
   height_ = static_cast<std::uint64_t>(box.bottom - box.top);
 
   const auto count = CheckedMul(width_ + 2, height_ + 2);
-  if (!count || *count > SIZE_MAX) OutOfStorage(count ? *count : UINT64_MAX);
+  if (!count || *count > SIZE_MAX) OutOfMemory(count ? *count : UINT64_MAX);
   stride_ = static_cast<std::size_t>(width_ + 2);
   rows_ = static_cast<std::size_t>(height_ + 2);
   // A window is small and filled piecemeal; a grid of the whole map may get

@@ -9,6 +9,6 @@ namespace gridseek {
 // ends the host process with exit code -1. Never returns. In the WebAssembly
 // module the message goes to the host's gridseek.out_of_memory import
 // (address and length of the text) and the instance then traps.
-[[noreturn]] void OutOfStorage(std::uint64_t bytesRequested) noexcept;
+[[noreturn]] void OutOfMemory(std::uint64_t bytesRequested) noexcept;
 
 }  // namespace gridseek

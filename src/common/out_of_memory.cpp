@@ -1,4 +1,4 @@
-#include "common/out_of_storage.h"
+#include "common/out_of_memory.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -44,7 +44,7 @@ std::size_t Message(std::uint64_t bytesRequested, char (&text)[96]) noexcept {
 
 }  // namespace
 
-void OutOfStorage(std::uint64_t bytesRequested) noexcept {
+void OutOfMemory(std::uint64_t bytesRequested) noexcept {
   char text[96];
   const std::size_t length = Message(bytesRequested, text);
 #if defined(_WIN32)
