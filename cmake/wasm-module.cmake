@@ -4,7 +4,8 @@
 # Its whole surface: the exports 寻路, 寻矿, allocate, release, the traced
 # searches (trace_path, trace_ore, trace_limit, trace_cells, trace_count,
 # trace_total), map_report (interface/wasm_map_report.cpp: a map's header
-# check in words, for hosts) and memory, and one import,
+# check in words, for hosts), ore_marks_read_black (the same file: whether the
+# ore search's marks read as ore on a map) and memory, and one import,
 # gridseek.out_of_memory (common/out_of_memory.cpp). There is no
 # start-up code: the module is linked without an entry point and without the
 # C runtime's start files, so nothing may need a constructor

@@ -154,6 +154,26 @@ export interface Gridseek {
    * @throws {Error} when the module's memory cannot hold it.
    */
   placeMap(map: GridMap): PlacedMap;
+
+  /**
+   * What the library makes of a map, without searching it: its size as the
+   * searches see it, its depth, the library's notes on it (for example that
+   * no cell of a 16-bit map reads as white), and whether the ore search's
+   * marks read as ore on it (a palette whose entry nearest to red is black,
+   * so the search stops beside its start).
+   * @throws {TypeError} when the map has the wrong type.
+   * @throws {MapError} when the bytes are not a BMP file the library reads.
+   */
+  describeMap(map: GridMap): MapDescription;
+}
+
+/** The result of {@link Gridseek.describeMap}. */
+export interface MapDescription {
+  readonly width: number;
+  readonly height: number;
+  readonly bitsPerPixel: number;
+  readonly notes: readonly string[];
+  readonly oreMarksReadBlack: boolean;
 }
 
 /** What a trace records of one search. */

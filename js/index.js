@@ -309,6 +309,10 @@ class Resident {
     this.height = Math.abs(this.headerHeight);
     this.bitsPerPixel = Number(ok[3]);
     this.notes = Object.freeze(lines.slice(1));
+    // Whether the ore search's marks read as ore on this map (a palette whose
+    // entry nearest to red is black): the search then stops beside its start.
+    const marks = instance.exports.ore_marks_read_black;
+    this.oreMarksReadBlack = typeof marks === 'function' && marks(this.address, this.length) === 1;
     this.resultAddress = 0;
     if (this.bitsPerPixel === 24 || this.bitsPerPixel === 32) {
       // Rows of ((bits x planes x width + 31) div 32) x 4 bytes, from
@@ -784,10 +788,21 @@ export async function loadGridseek(options) {
     });
   }
 
+  // What the library makes of a map, without searching it.
+  function describeMap(map) {
+    return once(map, (r) => Object.freeze({
+      width: r.width,
+      height: r.height,
+      bitsPerPixel: r.bitsPerPixel,
+      notes: r.notes,
+      oreMarksReadBlack: r.oreMarksReadBlack,
+    }));
+  }
+
   function placeMap(map) {
     const source = readMap(map);
     return new PlacedMap(module, new Resident(new Instance(module), source));
   }
 
-  return Object.freeze({ findPath, findOre, placeMap });
+  return Object.freeze({ findPath, findOre, placeMap, describeMap });
 }

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <system_error>
 
+#include "bitmap/map_report.h"
 #include "bmp_file.h"
 #include "png_file.h"
 
@@ -36,6 +38,25 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::st
   return true;
 }
 
+// The library's map report in its own words, one line each (see
+// gridseek::DescribeMap).
+std::vector<std::string> DescribeLines(std::span<const std::uint8_t> file) {
+  std::vector<char> text(gridseek::DescribeMap(file, nullptr, 0) + 1);
+  gridseek::DescribeMap(file, text.data(), text.size());
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char* c = text.data(); *c != '\0'; ++c) {
+    if (*c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+    } else {
+      line += *c;
+    }
+  }
+  lines.push_back(std::move(line));
+  return lines;
+}
+
 }  // namespace
 
 bool LoadMap(const std::string& path, LoadedMap& map, std::string& error) {
@@ -60,14 +81,21 @@ bool LoadMap(const std::string& path, LoadedMap& map, std::string& error) {
     return false;
   }
   map.format = LoadedMap::Format::kBmp;
-  const BmpCheck check = CheckBmp(file);
-  map.decodes = check.decodes;
-  if (!check.decodes) {
-    map.warnings.push_back("the library will not decode this BMP: " + check.problem +
+  // Whether the library reads the map, and what about it a user should know,
+  // from the library's own header check and map report.
+  const std::span<const std::uint8_t> bytes(file);
+  map.decodes = gridseek::ReportMap(bytes).problem == gridseek::HeaderProblem::none;
+  std::vector<std::string> lines = DescribeLines(bytes);
+  if (!map.decodes) {
+    std::string problem;
+    for (const auto& line : lines) problem += (problem.empty() ? "" : "; ") + line;
+    map.warnings.push_back("the map is not a BMP file the library reads: " + problem +
                            "; it is passed on anyway, and every cell reads as black");
+  } else {
+    // The first line is "ok WIDTH HEIGHT BITS"; the notes follow.
+    map.warnings.assign(std::make_move_iterator(lines.begin() + 1), std::make_move_iterator(lines.end()));
   }
-  for (const auto& note : check.notes) map.warnings.push_back(note);
-  if (check.decodes) map.picture = ReadBmpPicture(file);
+  if (map.decodes) map.picture = ReadBmpPicture(file);
   map.bmp = std::move(file);
   return true;
 }

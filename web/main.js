@@ -5,7 +5,7 @@
 // module's memory; the page sends it only the cells each change touched.
 
 import {
-  GridMap, WHITE, WALL, BLACK, sniffKind, checkBmp, checkSize, decodePicture, generatePicture,
+  GridMap, WHITE, WALL, BLACK, sniffKind, checkSize, decodePicture, generatePicture,
 } from './map.js';
 import { MapView } from './view.js';
 import { SearchPlayer } from './player.js';
@@ -67,7 +67,24 @@ function send(message, transfer = []) {
   worker.postMessage(message, transfer);
 }
 
+// Answers of the worker to describe, by request.
+const describing = new Map();
+let describeCount = 0;
+
+/** What the library makes of a BMP file's bytes (map-report.js), or null when the library did not load. */
+function describeBmp(bytes) {
+  if (state.failed) return Promise.resolve(null);
+  const id = ++describeCount;
+  const copy = bytes.slice();
+  return new Promise((resolve) => {
+    describing.set(id, resolve);
+    send({ type: 'describe', id, bytes: copy }, [copy.buffer]);
+  });
+}
+
 function libraryFailed(message) {
+  for (const resolve of describing.values()) resolve(null);
+  describing.clear();
   if (state.failed) return;
   state.failed = `${message}. Build it with "npm run build" in js/ and serve the repository root ` +
     '(see the README, section Playground).';
@@ -89,6 +106,9 @@ worker.addEventListener('message', ({ data }) => {
     searchDone(data);
   } else if (data.type === 'trace') {
     traceArrived(data);
+  } else if (data.type === 'described') {
+    describing.get(data.id)?.(data.report);
+    describing.delete(data.id);
   } else if (data.type === 'error') {
     // A change the worker could not make: the map it holds may differ from the page's now.
     showMessage('error', 'The search worker failed.', `${data.name}: ${data.message}`);
@@ -385,7 +405,7 @@ function describeMap() {
   const map = state.map;
   const size = `${map.width} × ${map.height}`;
   let what;
-  if (map.kind === 'bmp') what = `${size}, ${map.check.bits}-bit BMP`;
+  if (map.kind === 'bmp' && map.check) what = `${size}, ${map.check.bits}-bit BMP`;
   else if (map.kind === 'png') what = `${size} PNG`;
   else what = `${size}, new`;
   const edited = map.edited ? ', painted' : '';
@@ -453,8 +473,11 @@ async function openBytes(bytes, name, extras = {}) {
   const notes = [];
   let check = null;
   if (kind === 'bmp') {
-    check = checkBmp(bytes);
-    if (check.decodes) {
+    check = await describeBmp(bytes);
+    if (token !== state.loadToken) return;
+    if (check === null) {
+      // The library did not load: the page says so; the picture still opens.
+    } else if (check.decodes) {
       checkSize(Math.abs(check.width), Math.abs(check.height));
       notes.push(...check.notes);
     } else {

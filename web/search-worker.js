@@ -11,6 +11,7 @@
 //   {type: 'paint', xy, rgb}           cells (x, y pairs) painted one colour
 //   {type: 'restore', xy, colours}     cells given back their colours (R, G, B per cell)
 //   {type: 'search', id, kind, start, goal, trace, traceLimit}
+//   {type: 'describe', id, bytes}      what the library makes of a BMP file's bytes
 // Messages out:
 //   {type: 'ready', resident}          the module loaded; whether the package keeps maps resident
 //   {type: 'failed', message}          the module did not load
@@ -18,8 +19,10 @@
 //   {type: 'trace', id, expanded, total}   the cells the search expanded, in order
 //                                      (expanded null, with the problem if any, when there is no order to show)
 //   {type: 'error', id, kind, name, message}
+//   {type: 'described', id, report}    the answer to describe (see map-report.js)
 
 import { loadGridseek, toBmp } from '../js/index.js';
+import { reportBmp } from './map-report.js';
 
 let gs = null;
 let file = null;     // the loaded BMP file's bytes, or null
@@ -122,6 +125,7 @@ const handlers = {
   paint(message) { paint(message.xy, message.rgb); },
   restore(message) { restore(message.xy, message.colours); },
   search,
+  describe({ id, bytes }) { postMessage({ type: 'described', id, report: reportBmp(gs, bytes) }); },
 };
 
 const queue = [];

@@ -1,6 +1,6 @@
 // The WebAssembly module's surface and its one fatal condition: it exports
 // exactly the two searches, their traced forms, its memory, allocate/release
-// and map_report; it imports only gridseek.out_of_memory; running out of
+// map_report and ore_marks_read_black; it imports only gridseek.out_of_memory; running out of
 // memory throws the library's message and the next call runs in a fresh
 // instance.
 import assert from 'node:assert/strict';
@@ -12,12 +12,13 @@ import { loadGridseek } from '../index.js';
 const wasm = readFileSync(new URL('../gridseek.wasm', import.meta.url));
 const maze = readFileSync(new URL('../../examples/maps/maze.bmp', import.meta.url));
 
-test('the module exports the two searches, their traced forms, its memory, allocate, release and map_report, nothing else', () => {
+test('the module exports the two searches, their traced forms, its memory, allocate, release, map_report and ore_marks_read_black, nothing else', () => {
   const module = new WebAssembly.Module(wasm);
   const exports = WebAssembly.Module.exports(module).map(({ name, kind }) => `${kind} ${name}`).sort();
   assert.deepEqual(exports, [
     'function allocate',
     'function map_report',
+    'function ore_marks_read_black',
     'function release',
     'function trace_cells',
     'function trace_count',

@@ -286,3 +286,28 @@ test('a disposed map refuses every use; other maps are unaffected', () => {
   assert.deepEqual(gs.findPath(maze, [1, 1], [39, 29]), expected);
   one.dispose();
 });
+
+test('describeMap tells what placing a map tells, and where the ore search\'s marks read as ore', () => {
+  const white = () => [255, 255, 255];
+  // Black and white: red's nearest entry is black, so every mark reads as ore.
+  const blackWhite = writeBmp({ width: 4, height: 3, bits: 1, palette: [[0, 0, 0], [255, 255, 255]], pixel: () => 1 });
+  // With red in the palette the marks read red, a wall.
+  const withRed = writeBmp({ width: 4, height: 3, bits: 1, palette: [[255, 0, 0], [255, 255, 255]], pixel: () => 1 });
+  const table = [
+    [field, false],
+    [writeBmp({ width: 3, height: 2, bits: 24, pixel: white }), false],
+    [blackWhite, true],
+    [withRed, false],
+  ];
+  for (const [map, marksReadBlack] of table) {
+    const described = gs.describeMap(map);
+    const placed = gs.placeMap(map);
+    assert.deepEqual([described.width, described.height, described.bitsPerPixel, described.notes],
+      [placed.width, placed.height, placed.bitsPerPixel, placed.notes]);
+    assert.equal(described.oreMarksReadBlack, marksReadBlack);
+    // Where marks read as ore, the flood stops at the first white cell it meets.
+    if (marksReadBlack) assert.deepEqual(gs.findOre(map, [1, 1]), placed.findOre([1, 1]));
+    placed.dispose();
+  }
+  assert.throws(() => gs.describeMap(new TextEncoder().encode('hello')), { name: 'MapError' });
+});

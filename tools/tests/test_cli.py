@@ -398,29 +398,35 @@ class BadInput(Workspace):
         # Every cell of an undecodable map reads black: the start's first neighbour is ore.
         self.assertEqual(code, FOUND)
         self.assertIn("direction 1 (lower left)", out)
-        self.assertIn("warning: the library will not decode this BMP", err)
+        self.assertIn("warning: the map is not a BMP file the library reads: it is only 22 bytes long", err)
+        self.assertIn("; it is passed on anyway, and every cell reads as black", err)
         code, out, _ = run("path", path, "3", "4", "5", "4", "--json")
         self.assertEqual(code, NOT_FOUND)
         doc = json.loads(out)
         self.assertFalse(doc["map_decodes"])
-        self.assertTrue(any("will not decode" in w for w in doc["warnings"]))
+        self.assertTrue(any("not a BMP file the library reads" in w for w in doc["warnings"]))
 
     def test_undecodable_bmp_reasons(self):
+        # Each header check the library makes, in the library's own words.
         good = bmp24(pixels_from_text(["...", "..."]))
-        compressed = bytearray(good)
-        compressed[30] = 1
-        v5 = bytearray(good)
-        v5[14] = 124
-        bits2 = bytearray(good)
-        bits2[28] = 2
-        big = bytearray(good)
-        big[2:6] = struct.pack("<I", len(good) + 1)
-        for name, data, reason in (("rle.bmp", compressed, "compressed"), ("v5.bmp", v5, "info header is 124"),
-                                   ("b2.bmp", bits2, "2 bits per pixel"), ("size.bmp", big, "bfSize")):
+        cases = [
+            ("rle.bmp", {30: ("<I", 1)}, "it is compressed (biCompression 1; only 0 is supported)"),
+            ("v5.bmp", {14: ("<I", 124)}, "its info header is 124 bytes (only 40 and 12 are supported)"),
+            ("b2.bmp", {28: ("<H", 2)}, "it has 2 bits per pixel (supported: 1, 4, 8, 16, 24, 32)"),
+            ("size.bmp", {2: ("<I", len(good) + 1)},
+             f"it is cut off: its header says {len(good) + 1} bytes (bfSize), but only {len(good)} are there"),
+            ("table.bmp", {46: ("<I", 1000)}, "its colour table (1000 entries) does not fit in the file"),
+            ("offset.bmp", {10: ("<I", len(good))}, f"its bfOffBits ({len(good)}) leaves no pixel bytes"),
+        ]
+        for name, fields, reason in cases:
+            data = bytearray(good)
+            for at, (fmt, value) in fields.items():
+                struct.pack_into(fmt, data, at, value)
             with self.subTest(name=name):
                 code, _, err = run("path", self.write(name, bytes(data)), "0", "0", "2", "1")
                 self.assertEqual(code, NOT_FOUND)
-                self.assertIn(reason, err)
+                self.assertEqual(err, f"gridseek: warning: the map is not a BMP file the library reads: {reason}; "
+                                      "it is passed on anyway, and every cell reads as black\n")
 
     def test_draw_of_an_undecodable_bmp_shows_it_black(self):
         path = self.write("broken.bmp", b"BM" + b"\x00" * 20)
@@ -428,6 +434,31 @@ class BadInput(Workspace):
         code, _, _ = run("ore", path, "1", "1", "--draw", out_png, "--scale", "4")
         self.assertEqual(code, FOUND)
         self.assertTrue(os.path.exists(out_png))
+
+    def test_notes_on_maps_that_decode(self):
+        # The library's notes, one warning each, in its own words; the search runs.
+        good = bmp24(pixels_from_text(["...", "..."]))
+        cut = bytearray(good[:-5])
+        struct.pack_into("<I", cut, 2, 0)  # bfSize 0: the length is not checked against it
+        cases = [
+            ("top-down.bmp", {22: ("<i", -2)}, good,
+             ["the map is stored top row first (negative height): the library reads every cell as black"]),
+            ("no-pixels.bmp", {18: ("<i", 0)}, good, ["the map has no pixels: every cell reads as black"]),
+            ("cut.bmp", {}, cut, ["the file ends before its last pixel: the cells it does not hold read as black"]),
+            ("good.bmp", {}, good, []),
+        ]
+        for name, fields, base, notes in cases:
+            data = bytearray(base)
+            for at, (fmt, value) in fields.items():
+                struct.pack_into(fmt, data, at, value)
+            with self.subTest(name=name):
+                code, out, err = run("path", self.write(name, bytes(data)), "0", "1", "2", "1", "--json")
+                self.assertEqual(err, "".join(f"gridseek: warning: {note}\n" for note in notes))
+                doc = json.loads(out)
+                self.assertTrue(doc["map_decodes"])
+                self.assertEqual(doc["warnings"], notes)
+                # The bottom row is whole in every map that has one the library reads.
+                self.assertEqual(code, NOT_FOUND if notes and name != "cut.bmp" else FOUND)
 
     def test_16_bit_and_top_down_maps_warn_that_nothing_is_white(self):
         good = bmp24(pixels_from_text(["...", "..."]))

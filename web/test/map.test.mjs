@@ -1,15 +1,20 @@
-// The page's map helpers in Node, checked against the native tool: the BMP
-// header check must agree with what the tool reports, the note about ore
-// marks that read black must hold exactly where the native ore search shows
-// it, and a painted map saved as a BMP must search like the picture it holds.
+// The page's map helpers in Node, checked against the native tool: the
+// library's report on a BMP file, as the page shows it, must agree with what
+// the tool reports, the note about ore marks that read black must hold
+// exactly where the native ore search shows it, and a painted map saved as a
+// BMP must search like the picture it holds.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { checkBmp, sniffKind, GridMap, WALL, BLACK } from '../map.js';
-import { toBmp } from '../../js/index.js';
+import { sniffKind, GridMap, WALL, BLACK } from '../map.js';
+import { reportBmp } from '../map-report.js';
+import { loadGridseek, toBmp } from '../../js/index.js';
 import { native, root } from './native-tool.mjs';
+
+const gs = await loadGridseek({ wasm: readFileSync(new URL('../../js/gridseek.wasm', import.meta.url)) });
+const checkBmp = (bytes) => reportBmp(gs, bytes);
 
 const artifacts = path.resolve(process.env.GRIDSEEK_ARTIFACTS ?? path.join(root, 'build/playground-test'));
 const scratch = path.join(artifacts, 'maps');
@@ -55,7 +60,7 @@ test('sniffKind tells BMP and PNG apart by their first bytes', () => {
   assert.equal(sniffKind(Uint8Array.of(0x42)), null);
 });
 
-test('checkBmp accepts and rejects BMPs as the native tool reports', async (t) => {
+test('the library\'s report, as the page shows it, accepts and rejects BMPs as the native tool reports', async (t) => {
   const field = readFileSync(path.join(root, 'examples/maps/field.bmp'));
   const altered = (change) => {
     const bytes = Uint8Array.from(field);

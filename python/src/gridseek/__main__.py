@@ -1,4 +1,4 @@
-"""python -m gridseek path MAP X0 Y0 X1 Y1 | ore MAP X Y [--json] [--library PATH]"""
+"""python -m gridseek path MAP X0 Y0 X1 Y1 | ore MAP X Y [--json] [--library PATH]: one search, printed plainly."""
 
 import sys
 

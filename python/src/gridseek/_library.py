@@ -1,20 +1,17 @@
 """Loading the native library and calling its two exports through ctypes.
 
-The calls here hand bytes over as they are and decode records as the
-library writes them (signed 16-bit words); gridseek.Map checks maps and
-cells and gives exact coordinates."""
+The calls here hand bytes over as they are and copy the records out;
+gridseek.Map checks maps and cells and decodes the records into exact
+coordinates."""
 
 from __future__ import annotations
 
 import ctypes
 import glob
 import os
-import struct
 import sys
 import threading
 from typing import TYPE_CHECKING, Any, Dict, List, NamedTuple, Optional, Tuple, Union
-
-from ._check import pin
 
 if TYPE_CHECKING:
     from ._map import CellLike, MapLike
@@ -128,35 +125,6 @@ def default_library_path() -> str:
     return found
 
 
-def _word(record: bytes, at: int) -> int:
-    return int(struct.unpack_from("<h", record, at)[0])
-
-
-def decode_path_record(record: bytes) -> Optional[List[Cell]]:
-    """The cells of a path record as the library writes them (signed 16-bit
-    words), or None for the empty record."""
-    if not record:
-        return None
-    if len(record) % 4 or len(record) == 4:
-        raise LibraryError(f"the library returned a path record of {len(record)} bytes "
-                           "(expected 0 or a multiple of 4, at least 8)")
-    return [(x, y) for x, y in struct.iter_unpack("<hh", record)]
-
-
-def decode_ore_record(record: bytes) -> Optional[Ore]:
-    """The hit of an ore record as the library writes it (signed 16-bit
-    words), or None for the empty record."""
-    if not record:
-        return None
-    if len(record) != 6:
-        raise LibraryError(f"the library returned an ore record of {len(record)} bytes (expected 0 or 6)")
-    x, y, code = _word(record, 0), _word(record, 2), _word(record, 4)
-    if code not in DIRECTIONS:
-        raise LibraryError(f"the library returned an ore record with direction code {code} (expected 1 to 8)")
-    dx, dy, side = DIRECTIONS[code]
-    return Ore(x, y, code, side, (x + dx, y + dy))
-
-
 class Library:
     """One loaded build of the native library.
 
@@ -231,22 +199,6 @@ class Library:
             self._ore_fn(self._p_ref, self._q_ref, x, y)
             count, at = q.value, p.value
             return ctypes.string_at(at, count) if count > 0 and at else b""
-
-    def _path_record_as_given(self, data: Any, sx: int, sy: int, gx: int, gy: int) -> bytes:
-        """The path record for a buffer's bytes, neither they nor the cells
-        checked: what the export returns (the command line passes maps the
-        library does not read on, as the gridseek tool does)."""
-        keep, address, size = pin(data)
-        record = self._path_at(address, size, sx, sy, gx, gy)
-        del keep
-        return record
-
-    def _ore_record_as_given(self, data: Any, x: int, y: int) -> bytes:
-        """The ore record for a buffer's bytes; see _path_record_as_given."""
-        keep, address, size = pin(data)
-        record = self._ore_at(address, size, x, y)
-        del keep
-        return record
 
     # --- checked calls -------------------------------------------------------
 
