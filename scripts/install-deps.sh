@@ -1,21 +1,45 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building and testing gridseek needs.
-# With --if-missing it does nothing when they are all present already.
+# Installs the Debian packages that building and testing gridseek needs.
+#
+#   install-deps.sh [--example] [--if-missing]
+#
+# Without --example: every package of every build and test suite (the wasm
+# toolchain, mingw-w64, wine, chromium, ...), as scripts/test.sh and .ci/run
+# need them.
+# --example: only what scripts/run-example.sh needs to build the library and
+# the command-line tool with PNG support (cmake, make, gcc/g++, libpng-dev).
+# --if-missing: do nothing when the chosen packages are all present already.
 set -euo pipefail
 
-packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-  googletest libpng-dev libtcod-dev python3 valgrind file g++-multilib g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-  wine wine32:i386 wine64 binutils pkgconf dpkg-dev gzip
-  python3-venv python3-setuptools python3-wheel python3-pil python3-numpy mypy
-  lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs
-  chromium)
-# Debian's nodejs leaves npm to its own package; a Node.js build that bundles
-# npm (such as NodeSource's) conflicts with that package, so it is only asked
-# for when no npm is on the PATH.
-command -v npm >/dev/null 2>&1 || packages+=(npm)
+example=false
+if_missing=false
+for arg in "$@"; do
+  case "$arg" in
+    --example) example=true ;;
+    --if-missing) if_missing=true ;;
+    *) echo "install-deps: unknown argument: $arg (use --example and/or --if-missing)" >&2; exit 2 ;;
+  esac
+done
+
+if $example; then
+  # The library and the tool (C and C++ compilers, CMake 3.25, make as
+  # CMake's default generator) and libpng for the tool's PNG pictures.
+  packages=(cmake make g++ libpng-dev)
+else
+  packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+    googletest libpng-dev libtcod-dev python3 valgrind file g++-multilib g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+    wine wine32:i386 wine64 binutils pkgconf dpkg-dev gzip
+    python3-venv python3-setuptools python3-wheel python3-pil python3-numpy mypy
+    lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs
+    chromium)
+  # Debian's nodejs leaves npm to its own package; a Node.js build that bundles
+  # npm (such as NodeSource's) conflicts with that package, so it is only asked
+  # for when no npm is on the PATH.
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
 
 missing=()
-if [[ "${1:-}" == "--if-missing" ]]; then
+if $if_missing; then
   for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
   done
@@ -28,7 +52,10 @@ if [[ $(id -u) -ne 0 ]]; then
   echo "install-deps: missing packages (${missing[*]}); run this script as root" >&2
   exit 1
 fi
-dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+# wine32 is an i386 package; the example's packages are all native.
+if ! $example; then
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the gridseek command-line tool and runs it on the bundled maps:
 # a path through the maze and an ore search in the cave, each drawn as a PNG
-# in out/.
+# in out/. It installs only the packages that this build needs (as root, when
+# any is missing); scripts/test.sh installs the rest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-"$root/scripts/install-deps.sh" --if-missing
+"$root/scripts/install-deps.sh" --example --if-missing
 
 build=build/example
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGRIDSEEK_BUILD_TESTS=OFF -DGRIDSEEK_BUILD_BENCH=OFF >/dev/null
