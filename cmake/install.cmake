@@ -5,7 +5,7 @@
 #   include/gridseek.h                      the public header
 #   lib/cmake/gridseek/                     find_package(gridseek) -> gridseek::gridseek
 #   lib/pkgconfig/gridseek.pc               pkg-config --cflags --libs gridseek
-#   share/doc/gridseek/                     README.md, LICENSE, examples/ (host.c, maps)
+#   share/doc/gridseek/                     README.md, LICENSE, docs/, examples/ (host.c, maps)
 #
 # plus, with the tools, bin/gridseek and its manual page. Every installed
 # file finds the others relative to itself, so the tree may be moved.
@@ -57,6 +57,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/gridseek.pc.in ${PROJECT_BINARY_DIR}/gr
 install(FILES ${PROJECT_BINARY_DIR}/gridseek.pc DESTINATION ${GRIDSEEK_INSTALL_PKGCONFIGDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README links into docs/, so the reference goes beside it.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/host.c ${PROJECT_SOURCE_DIR}/examples/maps/cave.bmp
   ${PROJECT_SOURCE_DIR}/examples/maps/field.bmp ${PROJECT_SOURCE_DIR}/examples/maps/maze.bmp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -1,4 +1,4 @@
-# Packages made by `cpack` from a Release build (see README, "Install"):
+# Packages made by `cpack` from a Release build (see docs/packaging.md):
 #
 #   Linux    gridseek_0.1.0-1_amd64.deb            (DEB)
 #            gridseek-0.1.0-linux-x86_64.tar.gz    (TGZ)

@@ -2,8 +2,8 @@
 # Builds the benchmark (Release, build/bench) and runs its quick mode: both tables
 # on small maps, libtcod beside the short questions when the build found it, a few
 # seconds. Fails on a wrong result only; the timings are printed, never judged.
-# The full run is a separate command, build/bench/bench/gridseek_bench (README,
-# Performance: Reproduce), and --against compares two builds.
+# The full run is a separate command, build/bench/bench/gridseek_bench
+# (docs/performance.md, "Reproduce"), and --against compares two builds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
