@@ -61,9 +61,6 @@ ByteSequence WalkBack(const SearchGrid& grid, const Cell* cells, std::size_t goa
   return record;
 }
 
-// What generating one neighbour came to.
-enum class Probe { next, goal, leftWindow };
-
 // The path to the goal, the empty result when the open list runs empty, or
 // nullopt when the search reaches past a windowed grid. `trace` hears of each
 // expansion when it records them (the NoTrace of the exports compiles away).
@@ -96,41 +93,43 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
   };
 
   // Generates neighbour n, reached by neighbour number d, when it is white:
-  // marks it and queues it by the length of that step. The goal ends the
-  // search at once: its parent is fixed now, so there is no need to wait
-  // until it would be taken.
-  const auto generate = [&](std::size_t n, unsigned d, RingQueue<Index>& sideQueue,
-                            RingQueue<Index>& diagonalQueue) {
+  // marks it and queues it by the length of that step. True when the search
+  // stops: at the goal, whose parent is fixed now (there is no need to wait
+  // until it would be taken), or at a cell beyond a window's edge.
+  bool leftWindow = false;
+  const auto generateStops = [&](std::size_t n, unsigned d, RingQueue<Index>& sideQueue,
+                                 RingQueue<Index>& diagonalQueue) {
     const Cell c = cells[n];
-    if (!MayBeWhite(c)) return Probe::next;
-    if (c != Cell::white) {
-      if (c == Cell::beyondWindow) return Probe::leftWindow;
+    if (!MayBeWhite(c)) return false;
+    if (c != Cell::white) [[unlikely]] {
+      if (c == Cell::beyondWindow) {
+        leftWindow = true;
+        return true;
+      }
       edgeCells[edgeCount++] = n;
     }
     cells[n] = MarkCell(d);
-    if (n == goal) return Probe::goal;
+    if (n == goal) return true;
     (kStepLength[d] == 1 ? sideQueue : diagonalQueue).Push(static_cast<Index>(n));
-    return Probe::next;
+    return false;
   };
 
-  const auto expand = [&](std::size_t cell, RingQueue<Index>& sideQueue, RingQueue<Index>& diagonalQueue) {
+  const auto expandStops = [&](std::size_t cell, RingQueue<Index>& sideQueue, RingQueue<Index>& diagonalQueue) {
     // Unrolled, so the eight steps become constant offsets.
     #pragma GCC unroll 8
     for (unsigned d = 0; d < 8; ++d) {
-      const Probe probe = generate(cell + NeighbourStep(stride, d), d, sideQueue, diagonalQueue);
-      if (probe != Probe::next) return probe;
+      if (generateStops(cell + NeighbourStep(stride, d), d, sideQueue, diagonalQueue)) return true;
     }
-    return Probe::next;
+    return false;
   };
 
   // The start (cost 0) may lie anywhere, so its neighbours are found by
   // coordinates. Its children have the scores 2 and 3.
   for (unsigned d = 0; d < 8; ++d) {
     const auto n = grid.ClassifiedNeighbour(startX, startY, d);
-    if (!n) continue;
-    const Probe probe = generate(*n, d, now, next);
-    if (probe == Probe::goal) return WalkBack(grid, cells, goal, 1, startX, startY);
-    if (probe == Probe::leftWindow) return std::nullopt;
+    if (!n || !generateStops(*n, d, now, next)) continue;
+    if (leftWindow) return std::nullopt;
+    return WalkBack(grid, cells, goal, 1, startX, startY);
   }
   prepareEdgeCells();
 
@@ -146,13 +145,12 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
       const bool cameByDiagonal = kStepLength[MarkOf(cells[cell])] == 2;
       // Two copies of the probes, one per pair of queues, so that each copy
       // pushes to queues it knows.
-      const Probe probe = cameByDiagonal ? expand(cell, now, next) : expand(cell, next, later);
-      if (probe == Probe::goal) {
+      if (cameByDiagonal ? expandStops(cell, now, next) : expandStops(cell, next, later)) {
+        if (leftWindow) return std::nullopt;
         const std::uint64_t childCost = score - (cameByDiagonal ? 2 : 1) + 1;
         return WalkBack(grid, cells, goal, childCost, startX, startY);
       }
-      if (probe == Probe::leftWindow) return std::nullopt;
-      if (edgeCount != 0) prepareEdgeCells();
+      if (edgeCount != 0) [[unlikely]] prepareEdgeCells();
     }
     now.Swap(next);
     next.Swap(later);
