@@ -198,12 +198,17 @@ TEST_P(SearchRandom, WindowedSearchesMatchWholeMapAndReference) {
     for (int query = 0; query < 8; ++query) {
       auto [sx, sy] = Point(rng, map, whites);
       const std::int32_t reach = rng.Percent(80) ? rng.Between(1, 200) : rng.Between(200, 1500);
-      std::int32_t gx = sx + rng.Between(-reach, reach), gy = sy + rng.Between(-reach, reach);
+      // Near the start, wrapping around at the 32-bit extremes as the searches' own sums do.
+      const auto near = [&](std::int32_t v) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) +
+                                         static_cast<std::uint32_t>(rng.Between(-reach, reach)));
+      };
+      std::int32_t gx = near(sx), gy = near(sy);
       if (!whites.empty() && rng.Percent(40)) {
         // A white goal near the start, so that the path is found.
         for (int tries = 0; tries < 50; ++tries) {
           const auto cell = whites[rng.Below(static_cast<std::uint32_t>(whites.size()))];
-          if (std::abs(cell.first - sx) <= reach && std::abs(cell.second - sy) <= reach) {
+          if (std::abs(std::int64_t{cell.first} - sx) <= reach && std::abs(std::int64_t{cell.second} - sy) <= reach) {
             std::tie(gx, gy) = cell;
             break;
           }
