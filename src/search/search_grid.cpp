@@ -148,33 +148,43 @@ void SearchGrid::ClassifyNewTile(std::size_t tileX, std::size_t tileY) noexcept 
   const std::size_t tile = tileY * tilesAcross_ + tileX;
   classified_.data()[tile / 8] = static_cast<std::uint8_t>(classified_.data()[tile / 8] | 1u << (tile % 8));
 
-  const std::size_t firstColumn = tileX << kTileWidthShift;
-  const std::size_t endColumn = std::min(stride_, firstColumn + (std::size_t{1} << kTileWidthShift));
-  const std::size_t firstRow = tileY << kTileHeightShift;
-  const std::size_t endRow = std::min(rows_, firstRow + (std::size_t{1} << kTileHeightShift));
-  Cell* const grid = cells();
-  for (std::size_t row = firstRow; row < endRow; ++row) {
+  const TileBounds t = BoundsOf(tileX, tileY);
+  for (std::size_t row = t.firstRow; row < t.endRow; ++row) {
     if (row == 0 || row == rows_ - 1) {
-      ClassifyFrameSpan(row, firstColumn, endColumn);
+      ClassifyFrameSpan(row, t.firstColumn, t.endColumn);
     } else {
-      ClassifyRowSpan(row, firstColumn, endColumn);
+      ClassifyRowSpan(row, t.firstColumn, t.endColumn);
     }
   }
 
   // White cells on the tile's edge may have neighbours in tiles not yet
   // classified; generating one of them prepares the neighbourhood first.
-  const auto markEdge = [](Cell& c) {
-    if (c == Cell::white) c = Cell::whiteAtTileEdge;
-  };
-  for (std::size_t column = firstColumn; column < endColumn; ++column) {
-    markEdge(grid[firstRow * stride_ + column]);
-    markEdge(grid[(endRow - 1) * stride_ + column]);
-  }
-  for (std::size_t row = firstRow + 1; row + 1 < endRow; ++row) {
-    markEdge(grid[row * stride_ + firstColumn]);
-    markEdge(grid[row * stride_ + endColumn - 1]);
-  }
+  RewriteEdge(t, Cell::white, Cell::whiteAtTileEdge);
   if (++tilesClassified_ == tilesBeforeWholeMap_) ClassifyRemainingTiles();
+}
+
+SearchGrid::TileBounds SearchGrid::BoundsOf(std::size_t tileX, std::size_t tileY) const noexcept {
+  TileBounds t;
+  t.firstColumn = tileX << kTileWidthShift;
+  t.endColumn = std::min(stride_, t.firstColumn + (std::size_t{1} << kTileWidthShift));
+  t.firstRow = tileY << kTileHeightShift;
+  t.endRow = std::min(rows_, t.firstRow + (std::size_t{1} << kTileHeightShift));
+  return t;
+}
+
+void SearchGrid::RewriteEdge(const TileBounds& t, Cell from, Cell to) noexcept {
+  Cell* const grid = cells();
+  const auto rewrite = [&](std::size_t index) {
+    if (grid[index] == from) grid[index] = to;
+  };
+  for (std::size_t column = t.firstColumn; column < t.endColumn; ++column) {
+    rewrite(t.firstRow * stride_ + column);
+    rewrite((t.endRow - 1) * stride_ + column);
+  }
+  for (std::size_t row = t.firstRow + 1; row + 1 < t.endRow; ++row) {
+    rewrite(row * stride_ + t.firstColumn);
+    rewrite(row * stride_ + t.endColumn - 1);
+  }
 }
 
 void SearchGrid::ClassifyRemainingTiles() noexcept {
@@ -263,22 +273,7 @@ void SearchGrid::PrepareNeighbourhood(std::size_t index) noexcept {
     for (std::size_t x = tileX == 0 ? 0 : tileX - 1; x <= tileX + 1 && x < tilesAcross_; ++x)
       if (!IsClassified(x, y)) return;
 
-  const std::size_t firstColumn = tileX << kTileWidthShift;
-  const std::size_t endColumn = std::min(stride_, firstColumn + lastX + 1);
-  const std::size_t firstRow = tileY << kTileHeightShift;
-  const std::size_t endRow = std::min(rows_, firstRow + lastY + 1);
-  Cell* const grid = cells();
-  const auto clearEdge = [](Cell& c) {
-    if (c == Cell::whiteAtTileEdge) c = Cell::white;
-  };
-  for (std::size_t x = firstColumn; x < endColumn; ++x) {
-    clearEdge(grid[firstRow * stride_ + x]);
-    clearEdge(grid[(endRow - 1) * stride_ + x]);
-  }
-  for (std::size_t r = firstRow + 1; r + 1 < endRow; ++r) {
-    clearEdge(grid[r * stride_ + firstColumn]);
-    clearEdge(grid[r * stride_ + endColumn - 1]);
-  }
+  RewriteEdge(BoundsOf(tileX, tileY), Cell::whiteAtTileEdge, Cell::white);
 }
 
 }  // namespace gridseek

@@ -149,6 +149,14 @@ class SearchGrid {
   }
   [[gnu::noinline]] void ClassifyNewTile(std::size_t tileX, std::size_t tileY) noexcept;
 
+  // The grid rows and columns a tile covers: [first, end).
+  struct TileBounds {
+    std::size_t firstColumn = 0, endColumn = 0, firstRow = 0, endRow = 0;
+  };
+  TileBounds BoundsOf(std::size_t tileX, std::size_t tileY) const noexcept;
+  // Cells on the tile's edge that read `from` read `to` afterwards.
+  void RewriteEdge(const TileBounds& tile, Cell from, Cell to) noexcept;
+
   // Columns [begin, end) of grid row `row`, which lies in the window.
   void ClassifyRowSpan(std::size_t row, std::size_t begin, std::size_t end) noexcept;
 
