@@ -57,8 +57,11 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/gridseek.pc.in ${PROJECT_BINARY_DIR}/gr
 install(FILES ${PROJECT_BINARY_DIR}/gridseek.pc DESTINATION ${GRIDSEEK_INSTALL_PKGCONFIGDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The README links into docs/, so the reference goes beside it.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+# The README links into docs/, so the reference goes beside it (a source
+# tree cut down to the library, as the Python sdist carries, has none).
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/examples/host.c ${PROJECT_SOURCE_DIR}/examples/maps/cave.bmp
   ${PROJECT_SOURCE_DIR}/examples/maps/field.bmp ${PROJECT_SOURCE_DIR}/examples/maps/maze.bmp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
