@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "maps.h"
+
 namespace bench {
 
 namespace {
@@ -69,8 +71,6 @@ FloorResult RunFloor(const std::uint8_t* image, std::size_t size, int startX, in
 
   std::ptrdiff_t offset[8];
   const auto s = static_cast<std::ptrdiff_t>(stride);
-  static constexpr int kDx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
-  static constexpr int kDy[8] = {1, 1, 1, 0, -1, -1, -1, 0};
   for (int d = 0; d < 8; ++d) offset[d] = kDy[d] * s + kDx[d];
 
   const auto cellOf = [&](int x, int y) {

@@ -34,6 +34,7 @@
 #include "interface/result_buffer.h"
 #include "search/ore_search.h"
 #include "search/path_search.h"
+#include "search/search_grid.h"
 #include "reference/reference_search.h"
 
 namespace {
@@ -48,8 +49,8 @@ constexpr Colour kWhite = 0xFFFFFF;
 
 // Neighbour offsets in the searches' fixed order; index + 1 is the ore
 // search's direction code.
-constexpr int kDx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
-constexpr int kDy[8] = {1, 1, 1, 0, -1, -1, -1, 0};
+using gridseek::kNeighbourDx;
+using gridseek::kNeighbourDy;
 
 void Check(bool ok, const char* what) {
   if (ok) return;
@@ -143,7 +144,7 @@ void CheckOre(gridseek::位图& map, const Result& r, std::int32_t sx, std::int3
   // The first expansion is fully determined by the unpainted image up to the
   // first white neighbour: walls are skipped, a black neighbour is the hit.
   for (int code = 1; code <= 8; ++code) {
-    const Colour c = map.ReadPixel(Step(sx, kDx[code - 1]), Step(sy, kDy[code - 1]));
+    const Colour c = map.ReadPixel(Step(sx, kNeighbourDx[code - 1]), Step(sy, kNeighbourDy[code - 1]));
     if (c == kWhite) break;
     if (c == 0) {
       Check(b.size() == 6 && Word(b.data(), 0) == Low16(sx) && Word(b.data(), 2) == Low16(sy) &&
@@ -172,7 +173,7 @@ void CheckOre(gridseek::位图& map, const Result& r, std::int32_t sx, std::int3
   }
   if (map.Geometry().bitsPerPixel() >= 16) {
     const int i = static_cast<int>(code) - 1;
-    Check(map.ReadPixel(Step(x, kDx[i]), Step(y, kDy[i])) == 0, "reported neighbour does not read black");
+    Check(map.ReadPixel(Step(x, kNeighbourDx[i]), Step(y, kNeighbourDy[i])) == 0, "reported neighbour does not read black");
   }
 }
 

@@ -66,6 +66,20 @@ export type Side =
   | 'upper left'
   | 'left';
 
+/** One of the eight directions of the ore record. */
+export interface Direction {
+  /** The direction code, 1 to 8. */
+  readonly code: 1 | 2 | 3 | 4 | 5 | 6 | 7 | 8;
+  /** The step from the cell to its neighbour in this direction. */
+  readonly dx: -1 | 0 | 1;
+  readonly dy: -1 | 0 | 1;
+  /** Where the neighbour lies, as shown (y grows downward). */
+  readonly side: Side;
+}
+
+/** The eight directions by code: `DIRECTIONS[code - 1]`. */
+export const DIRECTIONS: readonly Direction[];
+
 /** The result of {@link Gridseek.findOre}. */
 export interface OreResult {
   /** x of the flooded cell next to the ore (not the black pixel itself). */

@@ -17,6 +17,13 @@ const SIDES = ['lower left', 'below', 'lower right', 'right', 'upper right', 'ab
 const DX = [-1, 0, 1, 1, 1, 0, -1, -1];
 const DY = [1, 1, 1, 0, -1, -1, -1, 0];
 
+/**
+ * The eight directions of the ore record, by code 1 to 8 (index 0 is code 1):
+ * the step to the neighbour and the side it lies on, as shown.
+ */
+export const DIRECTIONS = Object.freeze(
+  SIDES.map((side, i) => Object.freeze({ code: i + 1, dx: DX[i], dy: DY[i], side })));
+
 const INT32_MIN = -0x80000000;
 const INT32_MAX = 0x7fffffff;
 // The library takes the image's byte count in a signed 32-bit variable.

@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { loadGridseek, toBmp } from '../index.js';
+import { DIRECTIONS, loadGridseek, toBmp } from '../index.js';
 
 const mazeUrl = new URL('../../examples/maps/maze.bmp', import.meta.url);
 const maze = readFileSync(mazeUrl);
@@ -58,6 +58,8 @@ test('path results: the start twice for a goal equal to it, null when unreachabl
 test('ore results: every direction code with its side and black pixel; null when the flood runs out', () => {
   const sides = ['lower left', 'below', 'lower right', 'right', 'upper right', 'above', 'upper left', 'left'];
   const offsets = [[-1, 1], [0, 1], [1, 1], [1, 0], [1, -1], [0, -1], [-1, -1], [-1, 0]];
+  assert.deepEqual(DIRECTIONS.map(({ code, dx, dy, side }) => [code, dx, dy, side]),
+    offsets.map(([dx, dy], d) => [d + 1, dx, dy, sides[d]]));
   offsets.forEach(([dx, dy], d) => {
     // a white 3 x 3 field framed in grey, its black pixel next to the centre
     const rows = ['#####', '#...#', '#...#', '#...#', '#####'].map((r) => [...r]);

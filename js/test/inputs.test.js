@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
-import { loadGridseek, MapError, toBmp } from '../index.js';
+import { DIRECTIONS, loadGridseek, MapError, toBmp } from '../index.js';
 import { writeBmp } from './bmp-writer.js';
 import { encodePng } from './png-writer.js';
 
@@ -93,10 +93,8 @@ const none = 'it is 0 x 0 cells, so it has none';
 const emptyPicture = { width: 0, height: 0, data: new Uint8ClampedArray(0) };
 const noWidth = toBmp({ width: 0, height: 5, data: new Uint8Array(0) });
 const ore = (x, y, direction) => {
-  const sides = ['lower left', 'below', 'lower right', 'right', 'upper right', 'above', 'upper left', 'left'];
-  const dx = [-1, 0, 1, 1, 1, 0, -1, -1][direction - 1];
-  const dy = [1, 1, 1, 0, -1, -1, -1, 0][direction - 1];
-  return { x, y, direction, side: sides[direction - 1], ore: [x + dx, y + dy] };
+  const { dx, dy, side } = DIRECTIONS[direction - 1];
+  return { x, y, direction, side, ore: [x + dx, y + dy] };
 };
 const cells = (from, to, y) => Array.from({ length: to - from + 1 }, (_, i) => [from + i, y]);
 

@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
-import { MapError } from '../index.js';
+import { DIRECTIONS, MapError } from '../index.js';
 
 const defaultProgram = fileURLToPath(
   new URL('../../build/release/tests/gridseek_native_results', import.meta.url));
@@ -53,9 +53,6 @@ function parseStream(buffer) {
   return maps;
 }
 
-const DX = [-1, 0, 1, 1, 1, 0, -1, -1];
-const DY = [1, 1, 1, 0, -1, -1, -1, 0];
-const SIDES = ['lower left', 'below', 'lower right', 'right', 'upper right', 'above', 'upper left', 'left'];
 
 // The record bytes a package result stands for: 16-bit little-endian words,
 // (x, y) per path cell; x, y and the direction code for an ore. An ore
@@ -67,7 +64,8 @@ export function recordOf(kind, result) {
     for (const [x, y] of result) words.push(x, y);
   } else {
     const d = result.direction - 1;
-    if (result.side !== SIDES[d] || result.ore[0] !== result.x + DX[d] || result.ore[1] !== result.y + DY[d]) {
+    const { dx, dy, side } = DIRECTIONS[d];
+    if (result.side !== side || result.ore[0] !== result.x + dx || result.ore[1] !== result.y + dy) {
       throw new Error(`ore result does not agree with its direction: ${JSON.stringify(result)}`);
     }
     words.push(result.x, result.y, result.direction);
@@ -101,7 +99,7 @@ function expectation(report, c) {
 // goal equal to it, else nothing; the ore search's start with code 1.
 function unloadedResult(c) {
   const [a, b, g, h] = c.args;
-  if (c.kind === 'ore') return recordOf('ore', { x: a, y: b, direction: 1, side: SIDES[0], ore: [a - 1, b + 1] });
+  if (c.kind === 'ore') return recordOf('ore', { x: a, y: b, direction: 1, side: DIRECTIONS[0].side, ore: [a - 1, b + 1] });
   return a === g && b === h ? recordOf('path', [[a, b], [a, b]]) : new Uint8Array(0);
 }
 

@@ -120,7 +120,7 @@ SearchGrid::SearchGrid(const BmpView* map, const std::optional<GridWindow>& wind
   classified_ = ByteSequence::Allocate(tileBytes);
   std::memset(classified_.data(), 0, tileBytes);
   if (tilesBeforeWholeMap_ == 0)
-    tilesBeforeWholeMap_ = std::max<std::size_t>(2, tilesAcross_ * tilesDown_ / kWholeMapShare);
+    tilesBeforeWholeMap_ = std::max(kTilesBeforeWholeMap, tilesAcross_ * tilesDown_ / kWholeMapShare);
 }
 
 std::optional<GridWindow> SearchGrid::WindowAround(const BmpView* map, std::int64_t left, std::int64_t top,

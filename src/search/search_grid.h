@@ -166,6 +166,9 @@ class SearchGrid {
   // of tiles met one by one, and bounds what is classified ahead of the
   // search to fifteen times what the search has reached.
   static constexpr std::size_t kWholeMapShare = 16;
+  // ... and at least this many tiles (64 Ki cells), so that a short search on
+  // a small map, which gets no window, stays short.
+  static constexpr std::size_t kTilesBeforeWholeMap = 64;
   void ClassifyRemainingTiles() noexcept;
 
   // How far a window reaches beyond the cells it is made around.
