@@ -401,8 +401,8 @@ async function toolChecked() {
 
 /** Presses keys one at a time: 'ArrowRight*16' presses ArrowRight 16 times. */
 async function press(...keys) {
-  for (const spec of keys) {
-    const [key, times = '1'] = spec.split('*');
+  for (const entry of keys) {
+    const [key, times = '1'] = entry.split('*');
     for (let i = 0; i < Number(times); i++) await page.keyboard.press(key);
   }
 }
