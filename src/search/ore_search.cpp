@@ -1,7 +1,6 @@
 #include "search/ore_search.h"
 
 #include <optional>
-#include <utility>
 
 #include "bitmap/bmp_view.h"
 #include "common/coordinate_word.h"
@@ -113,13 +112,7 @@ ByteSequence Search(std::span<const std::uint8_t> file, std::int32_t x, std::int
   const auto window = scope == SearchScope::wholeMap
                           ? std::nullopt
                           : SearchGrid::WindowAround(view, x, y, std::int64_t{x} + 1, std::int64_t{y} + 1);
-  if (window) {
-    SearchGrid grid(view, window);
-    if (std::optional<ByteSequence> ore = SearchOn(grid, x, y, marksReadBlack, trace)) return std::move(*ore);
-  }
-  SearchGrid grid(view, std::nullopt);
-  std::optional<ByteSequence> ore = SearchOn(grid, x, y, marksReadBlack, trace);
-  return ore ? std::move(*ore) : ByteSequence{};  // a grid of the whole map holds every flood
+  return SearchWindowFirst(view, window, [&](SearchGrid& grid) { return SearchOn(grid, x, y, marksReadBlack, trace); });
 }
 
 }  // namespace

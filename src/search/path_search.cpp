@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <optional>
-#include <utility>
 
 #include "bitmap/bmp_view.h"
 #include "common/coordinate_word.h"
@@ -189,13 +188,8 @@ ByteSequence Search(std::span<const std::uint8_t> file, std::int32_t startX, std
                           : SearchGrid::WindowAround(view, std::min(startX, goalX), std::min(startY, goalY),
                                                      std::int64_t{std::max(startX, goalX)} + 1,
                                                      std::int64_t{std::max(startY, goalY)} + 1);
-  if (window) {
-    SearchGrid grid(view, window);
-    if (std::optional<ByteSequence> path = SearchOn(grid, startX, startY, goalX, goalY, trace)) return std::move(*path);
-  }
-  SearchGrid grid(view, std::nullopt);
-  std::optional<ByteSequence> path = SearchOn(grid, startX, startY, goalX, goalY, trace);
-  return path ? std::move(*path) : ByteSequence{};  // a grid of the whole map holds every search
+  return SearchWindowFirst(view, window,
+                           [&](SearchGrid& grid) { return SearchOn(grid, startX, startY, goalX, goalY, trace); });
 }
 
 }  // namespace

@@ -80,26 +80,20 @@ void ClassifyPixels(std::uint32_t bitsPerPixel, const Cell* classOfIndex, const 
 
 }  // namespace
 
-SearchGrid::SearchGrid(const BmpView* map, const std::optional<GridWindow>& window) noexcept : map_(map) {
-  if (map != nullptr) {
-    const PixelGeometry& geometry = map->geometry;
-    auto boxHeight = static_cast<std::int64_t>(geometry.AddressableRows());
-    mapBoxWidth_ = static_cast<std::int64_t>(geometry.AddressablePixelsInRow(0));
-    if (mapBoxWidth_ == 0) boxHeight = 0;
-    mapBoxTop_ = std::int64_t{geometry.height()} - boxHeight;
-    mapBoxBottom_ = std::int64_t{geometry.height()};
-    if (map->BitsPerPixel() <= 8) {
-      for (std::uint32_t i = 0; i < (1u << map->BitsPerPixel()); ++i) classOfIndex_[i] = ClassOf(map->ColourOfIndex(i));
-    }
+GridWindow SearchGrid::AddressableBox(const BmpView* map) noexcept {
+  if (map == nullptr) return {};
+  const PixelGeometry& geometry = map->geometry;
+  const auto width = static_cast<std::int64_t>(geometry.AddressablePixelsInRow(0));
+  const auto rows = width == 0 ? 0 : static_cast<std::int64_t>(geometry.AddressableRows());
+  return {0, std::int64_t{geometry.height()} - rows, width, std::int64_t{geometry.height()}};
+}
+
+SearchGrid::SearchGrid(const BmpView* map, const std::optional<GridWindow>& window) noexcept
+    : map_(map), mapBox_(AddressableBox(map)), windowed_(window.has_value()) {
+  if (map != nullptr && map->BitsPerPixel() <= 8) {
+    for (std::uint32_t i = 0; i < (1u << map->BitsPerPixel()); ++i) classOfIndex_[i] = ClassOf(map->ColourOfIndex(i));
   }
-  GridWindow box{0, mapBoxTop_, mapBoxWidth_, mapBoxBottom_};
-  if (window) {
-    box = *window;
-    windowed_ = true;
-  } else {
-    // Only a grid of the whole map can be most of it.
-    tilesBeforeWholeMap_ = 0;
-  }
+  const GridWindow box = window.value_or(mapBox_);
   left_ = box.left;
   top_ = box.top;
   width_ = static_cast<std::uint64_t>(box.right - box.left);
@@ -111,35 +105,33 @@ SearchGrid::SearchGrid(const BmpView* map, const std::optional<GridWindow>& wind
   rows_ = static_cast<std::size_t>(height_ + 2);
   // A window is small and filled piecemeal; a grid of the whole map may get
   // huge pages, which commit only where the search goes, a fault per 2 MiB.
-  cells_ = window ? ByteSequence::AllocateSparse(static_cast<std::size_t>(*count))
-                  : ByteSequence::Allocate(static_cast<std::size_t>(*count));
+  cells_ = windowed_ ? ByteSequence::AllocateSparse(static_cast<std::size_t>(*count))
+                     : ByteSequence::Allocate(static_cast<std::size_t>(*count));
 
   tilesAcross_ = ((stride_ - 1) >> kTileWidthShift) + 1;
   tilesDown_ = ((rows_ - 1) >> kTileHeightShift) + 1;
   const std::size_t tileBytes = (tilesAcross_ * tilesDown_ + 7) / 8;  // far below the cell count
   classified_ = ByteSequence::Allocate(tileBytes);
   std::memset(classified_.data(), 0, tileBytes);
-  if (tilesBeforeWholeMap_ == 0)
-    tilesBeforeWholeMap_ = std::max(kTilesBeforeWholeMap, tilesAcross_ * tilesDown_ / kWholeMapShare);
+  // Only a grid of the whole map can be most of it.
+  if (!windowed_) tilesBeforeWholeMap_ = std::max(kTilesBeforeWholeMap, tilesAcross_ * tilesDown_ / kWholeMapShare);
 }
 
 std::optional<GridWindow> SearchGrid::WindowAround(const BmpView* map, std::int64_t left, std::int64_t top,
                                                    std::int64_t right, std::int64_t bottom) noexcept {
   if (map == nullptr) return std::nullopt;
-  const PixelGeometry& geometry = map->geometry;
-  const auto boxHeight = static_cast<std::int64_t>(geometry.AddressableRows());
-  const auto boxWidth = static_cast<std::int64_t>(geometry.AddressablePixelsInRow(0));
-  const std::int64_t boxTop = std::int64_t{geometry.height()} - boxHeight;
+  const GridWindow box = AddressableBox(map);
   const auto clamp = [](std::int64_t v, std::int64_t low, std::int64_t high) { return std::min(std::max(v, low), high); };
   GridWindow w;
-  w.left = clamp(left - kWindowReach, 0, boxWidth);
-  w.right = clamp(right + kWindowReach, 0, boxWidth);
-  w.top = clamp(top - kWindowReach, boxTop, boxTop + boxHeight);
-  w.bottom = clamp(bottom + kWindowReach, boxTop, boxTop + boxHeight);
+  w.left = clamp(left - kWindowReach, box.left, box.right);
+  w.right = clamp(right + kWindowReach, box.left, box.right);
+  w.top = clamp(top - kWindowReach, box.top, box.bottom);
+  w.bottom = clamp(bottom + kWindowReach, box.top, box.bottom);
   if (w.right <= w.left || w.bottom <= w.top) w.right = w.left, w.bottom = w.top;  // holds nothing of the map
   // A window that is a good part of the map saves nothing worth a second run.
   const std::int64_t windowArea = (w.right - w.left + 2) * (w.bottom - w.top + 2);
-  const double boxArea = static_cast<double>(boxWidth + 2) * static_cast<double>(boxHeight + 2);
+  const double boxArea =
+      static_cast<double>(box.right - box.left + 2) * static_cast<double>(box.bottom - box.top + 2);
   if (windowArea > kLargestWindow || static_cast<double>(windowArea) * 8 > boxArea) return std::nullopt;
   return w;
 }
@@ -233,7 +225,7 @@ void SearchGrid::ClassifyRowSpan(std::size_t row, std::size_t begin, std::size_t
   const PixelGeometry& geometry = map_->geometry;
   // Only the last addressable row can be short.
   const auto rowPixels = storedRow + 1 < geometry.AddressableRows()
-                             ? static_cast<std::size_t>(mapBoxWidth_)
+                             ? static_cast<std::size_t>(mapBox_.right)
                              : static_cast<std::size_t>(geometry.AddressablePixelsInRow(storedRow));
   const auto left = static_cast<std::size_t>(left_);
   const std::size_t pixelBegin = left + column - 1;

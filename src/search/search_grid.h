@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "bitmap/bmp_view.h"
 #include "common/byte_sequence.h"
@@ -176,20 +177,22 @@ class SearchGrid {
   // A larger window would touch as many rows of a wide map as the whole grid.
   static constexpr std::int64_t kLargestWindow = std::int64_t{1} << 22;
 
+  // The map's box of addressable positions (empty for a map that does not
+  // load): every other position reads black.
+  static GridWindow AddressableBox(const BmpView* map) noexcept;
+
   // What a frame cell at map position (x, y) reads as.
   Cell FrameCell(std::int64_t x, std::int64_t y) const noexcept {
-    return x >= 0 && x < mapBoxWidth_ && y >= mapBoxTop_ && y < mapBoxBottom_ ? Cell::beyondWindow : Cell::black;
+    return x >= mapBox_.left && x < mapBox_.right && y >= mapBox_.top && y < mapBox_.bottom ? Cell::beyondWindow
+                                                                                            : Cell::black;
   }
   void ClassifyFrameSpan(std::size_t row, std::size_t begin, std::size_t end) noexcept;
 
   const BmpView* map_ = nullptr;
+  GridWindow mapBox_;  // AddressableBox(map_)
   bool windowed_ = false;
   std::size_t tilesClassified_ = 0;
-  std::size_t tilesBeforeWholeMap_ = SIZE_MAX;
-  // The map's box of addressable positions, in map coordinates.
-  std::int64_t mapBoxWidth_ = 0;
-  std::int64_t mapBoxTop_ = 0;
-  std::int64_t mapBoxBottom_ = 0;
+  std::size_t tilesBeforeWholeMap_ = SIZE_MAX;  // never, in a window
   ByteSequence cells_;
   ByteSequence classified_;  // one bit per tile
   std::size_t stride_ = 2;
@@ -202,5 +205,19 @@ class SearchGrid {
   std::int64_t top_ = 0;   // y of the window's first row
   Cell classOfIndex_[256] = {};  // what each palette index reads as (1, 4 and 8 bits)
 };
+
+// Runs `search` (a function of a SearchGrid that answers nullopt when it
+// reaches past a window) on `window` first, when there is one, then on the
+// grid of the whole map, which holds every search.
+template <class Search>
+ByteSequence SearchWindowFirst(const BmpView* map, const std::optional<GridWindow>& window, Search search) {
+  if (window) {
+    SearchGrid grid(map, window);
+    if (std::optional<ByteSequence> result = search(grid)) return std::move(*result);
+  }
+  SearchGrid grid(map, std::nullopt);
+  std::optional<ByteSequence> result = search(grid);
+  return result ? std::move(*result) : ByteSequence{};
+}
 
 }  // namespace gridseek
