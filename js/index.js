@@ -378,30 +378,28 @@ class Resident {
     return this.resultAddress === 0 || length <= 0 ? 0 : length;
   }
 
-  findPath(x0, y0, x1, y1) {
+  // Calls a search export (寻路 or 寻矿, or their traced forms) on this map
+  // with the coordinates given, and answers the length of its result.
+  #call(search, ...coordinates) {
     const instance = this.instance;
     const p = instance.variables;
     this.handOver();
     try {
-      instance.path(p, p + 4, x0, y0, x1, y1);
+      search(p, p + 4, ...coordinates);
     } catch (error) {
       throw instance.trapped(error);
     }
-    const length = this.resultLength();
-    return length === 0 ? null : pathCells(instance.data, this.resultAddress, length, x0, y0, x1, y1);
+    return this.resultLength();
   }
 
-  findOre(x, y) {
-    const instance = this.instance;
-    const p = instance.variables;
-    this.handOver();
-    try {
-      instance.ore(p, p + 4, x, y);
-    } catch (error) {
-      throw instance.trapped(error);
-    }
-    const length = this.resultLength();
-    return length === 0 ? null : oreResult(instance.data, this.resultAddress, length, x, y, this.width, this.height);
+  findPath(x0, y0, x1, y1, search = this.instance.path) {
+    const length = this.#call(search, x0, y0, x1, y1);
+    return length === 0 ? null : pathCells(this.instance.data, this.resultAddress, length, x0, y0, x1, y1);
+  }
+
+  findOre(x, y, search = this.instance.ore) {
+    const length = this.#call(search, x, y);
+    return length === 0 ? null : oreResult(this.instance.data, this.resultAddress, length, x, y, this.width, this.height);
   }
 }
 
@@ -607,19 +605,9 @@ class PlacedMap {
     const n = readLimit(limit);
     r.checkCell(x0, y0, 'start');
     r.checkCell(x1, y1, 'goal');
-    const instance = r.instance;
-    const p = instance.variables;
     try {
       e.trace_limit(n);
-      r.handOver();
-      try {
-        e.trace_path(p, p + 4, x0, y0, x1, y1);
-      } catch (error) {
-        throw instance.trapped(error);
-      }
-      const length = r.resultLength();
-      const result = length === 0 ? null : pathCells(instance.data, r.resultAddress, length, x0, y0, x1, y1);
-      return this.#trace(r, e, result);
+      return this.#trace(r, e, r.findPath(x0, y0, x1, y1, e.trace_path));
     } catch (error) {
       this.#recover(r);
       throw error;
@@ -634,19 +622,9 @@ class PlacedMap {
     const y = coordinate(start, 1, 'start');
     const n = readLimit(limit);
     r.checkCell(x, y, 'start');
-    const instance = r.instance;
-    const p = instance.variables;
     try {
       e.trace_limit(n);
-      r.handOver();
-      try {
-        e.trace_ore(p, p + 4, x, y);
-      } catch (error) {
-        throw instance.trapped(error);
-      }
-      const length = r.resultLength();
-      const result = length === 0 ? null : oreResult(instance.data, r.resultAddress, length, x, y, r.width, r.height);
-      return this.#trace(r, e, result);
+      return this.#trace(r, e, r.findOre(x, y, e.trace_ore));
     } catch (error) {
       this.#recover(r);
       throw error;
