@@ -13,6 +13,7 @@ Environment:
 
 import os
 import struct
+import tempfile
 import unittest
 import zlib
 
@@ -162,3 +163,20 @@ def png(pixels, depth=8, colour_type=None, palette=None, trns=None, gamma=None, 
     ihdr = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 1 if interlace else 0)
     return (PNG_SIGNATURE + png_chunk(b"IHDR", ihdr) + extra + png_chunk(b"IDAT", zlib.compress(bytes(raw))) +
             png_chunk(b"IEND", b""))
+
+
+class Runs(unittest.TestCase):
+    """A place for map files written by the tests."""
+
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory()
+        self.tmp = self._tmp.name
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def write(self, name, data):
+        path = os.path.join(self.tmp, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path

@@ -15,7 +15,7 @@ import zlib
 
 import gridseek
 from gridseek import _check
-from support import PNG_SIGNATURE, bmp8, bmp_from_text, map_path, needs_pil, pixels_from_text, png, png_chunk
+from support import PNG_SIGNATURE, Runs, bmp8, bmp_from_text, map_path, needs_pil, pixels_from_text, png, png_chunk
 
 FOUND, NOT_FOUND, USAGE, MAP_PROBLEM, LIBRARY_PROBLEM = 0, 1, 2, 3, 4
 
@@ -30,23 +30,6 @@ def run_module(*args, **env):
 
 def path_lines(cells):
     return "".join(f"{x} {y}\n" for x, y in cells)
-
-
-class Runs(unittest.TestCase):
-    """A place for map files written by the tests."""
-
-    def setUp(self):
-        self._tmp = tempfile.TemporaryDirectory()
-        self.tmp = self._tmp.name
-
-    def tearDown(self):
-        self._tmp.cleanup()
-
-    def write(self, name, data):
-        path = os.path.join(self.tmp, name)
-        with open(path, "wb") as f:
-            f.write(data)
-        return path
 
 
 class Searches(Runs):

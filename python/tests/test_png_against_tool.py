@@ -9,11 +9,10 @@ import os
 import random
 import struct
 import subprocess
-import tempfile
 import unittest
 
 import gridseek
-from support import HAVE_PIL, TOOL, needs_pil, needs_tool, png
+from support import HAVE_PIL, TOOL, Runs, needs_pil, needs_tool, png
 
 if HAVE_PIL:
     from PIL import Image
@@ -30,23 +29,6 @@ def bmp_rows(bmp):
     row_size = (24 * width + 31) // 32 * 4
     return [[(bmp[54 + (height - 1 - y) * row_size + 3 * x + 2], bmp[54 + (height - 1 - y) * row_size + 3 * x + 1],
               bmp[54 + (height - 1 - y) * row_size + 3 * x]) for x in range(width)] for y in range(height)]
-
-
-class Runs(unittest.TestCase):
-    """A place for map files written by the tests."""
-
-    def setUp(self):
-        self._tmp = tempfile.TemporaryDirectory()
-        self.tmp = self._tmp.name
-
-    def tearDown(self):
-        self._tmp.cleanup()
-
-    def write(self, name, data):
-        path = os.path.join(self.tmp, name)
-        with open(path, "wb") as f:
-            f.write(data)
-        return path
 
 
 @needs_tool
