@@ -11,6 +11,7 @@ import path from 'node:path';
 import { sniffKind, GridMap, WALL, BLACK } from '../map.js';
 import { reportBmp } from '../map-report.js';
 import { loadGridseek, toBmp } from '../../js/index.js';
+import { writeBmp } from '../../js/test/bmp-writer.js';
 import { native, root } from './native-tool.mjs';
 
 const gs = await loadGridseek({ wasm: readFileSync(new URL('../../js/gridseek.wasm', import.meta.url)) });
@@ -22,29 +23,7 @@ mkdirSync(scratch, { recursive: true });
 
 /** A palette BMP (40-byte header) of width x height, every pixel `index`. */
 function paletteBmp({ bits, palette, width = 12, height = 10, index = 0 }) {
-  const rowSize = Math.ceil((bits * width) / 32) * 4;
-  const tableSize = 4 * palette.length;
-  const offset = 54 + tableSize;
-  const bytes = new Uint8Array(offset + rowSize * height);
-  const view = new DataView(bytes.buffer);
-  bytes.set([0x42, 0x4d]);
-  view.setUint32(2, bytes.length, true);
-  view.setUint32(10, offset, true);
-  view.setUint32(14, 40, true);
-  view.setInt32(18, width, true);
-  view.setInt32(22, height, true);
-  view.setUint16(26, 1, true);
-  view.setUint16(28, bits, true);
-  view.setUint32(46, palette.length, true);
-  palette.forEach(([r, g, b], i) => bytes.set([b, g, r, 0], 54 + 4 * i));
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) {
-      const bit = x * bits;
-      const at = offset + y * rowSize + (bit >> 3);
-      bytes[at] |= index << (8 - bits - (bit & 7));
-    }
-  }
-  return bytes;
+  return writeBmp({ width, height, bits, palette, pixel: () => index });
 }
 
 function save(name, bytes) {
