@@ -4,6 +4,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "bitmap/bmp24_writer.h"
+
 namespace bench {
 
 const std::vector<std::string>& MapKinds() {
@@ -176,11 +178,22 @@ void PutU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
 
 std::vector<std::uint8_t> EncodeBmp(const Map& m, int depth) {
   if (depth != 24 && depth != 8) throw std::invalid_argument("depth must be 24 or 8");
+  static constexpr std::uint8_t kRgb[3] = {0x00, 0xFF, 0x80};  // black, white, grey
+  if (depth == 24) {
+    gridseek::Bmp24Writer bmp(m.width, m.height);
+    for (int y = 0; y < m.height; ++y) {
+      for (int x = 0; x < m.width; ++x) {
+        const std::uint8_t level = kRgb[static_cast<int>(m.at(x, y))];
+        bmp.Set(x, y, gridseek::ColourFromRgb(level, level, level));
+      }
+    }
+    return bmp.Take();
+  }
+  // 8 bits: the cell kinds are the first palette indices.
   const auto w = static_cast<std::size_t>(m.width);
   const auto h = static_cast<std::size_t>(m.height);
-  const std::size_t rowBytes = (w * static_cast<std::size_t>(depth) + 31) / 32 * 4;
-  const std::size_t paletteBytes = depth == 8 ? 256 * 4 : 0;
-  const std::size_t offBits = 14 + 40 + paletteBytes;
+  const std::size_t rowBytes = (w * 8 + 31) / 32 * 4;
+  const std::size_t offBits = 14 + 40 + 256 * 4;
   std::vector<std::uint8_t> b(offBits + rowBytes * h, 0);
   b[0] = 'B';
   b[1] = 'M';
@@ -190,25 +203,15 @@ std::vector<std::uint8_t> EncodeBmp(const Map& m, int depth) {
   PutU32(b, 18, static_cast<std::uint32_t>(w));
   PutU32(b, 22, static_cast<std::uint32_t>(h));
   PutU16(b, 26, 1);
-  PutU16(b, 28, static_cast<std::uint32_t>(depth));
+  PutU16(b, 28, 8);
   PutU32(b, 34, static_cast<std::uint32_t>(rowBytes * h));
-  static constexpr std::uint8_t kRgb[3] = {0x00, 0xFF, 0x80};  // black, white, grey
-  if (depth == 8) {
-    for (std::size_t i = 0; i < 256; ++i) {
-      const auto level = i < 3 ? kRgb[i] : static_cast<std::uint8_t>(i - 3);
-      std::memset(&b[54 + 4 * i], level, 3);
-    }
+  for (std::size_t i = 0; i < 256; ++i) {
+    const auto level = i < 3 ? kRgb[i] : static_cast<std::uint8_t>(i - 3);
+    std::memset(&b[54 + 4 * i], level, 3);
   }
   for (std::size_t y = 0; y < h; ++y) {
     std::uint8_t* row = &b[offBits + (h - 1 - y) * rowBytes];
-    for (std::size_t x = 0; x < w; ++x) {
-      const Cell c = m.cells[y * w + x];
-      if (depth == 8) {
-        row[x] = static_cast<std::uint8_t>(c);
-      } else {
-        std::memset(row + 3 * x, kRgb[static_cast<int>(c)], 3);
-      }
-    }
+    for (std::size_t x = 0; x < w; ++x) row[x] = static_cast<std::uint8_t>(m.cells[y * w + x]);
   }
   return b;
 }

@@ -41,9 +41,9 @@ Map MakeShortQuestionsMap(int size);
 inline constexpr int kShortPathReach = 16;
 inline constexpr int kShortOreReach = 12;
 
-// The BMP file image of a map: 40-byte header, bottom-up rows, pixels right after
-// the colour table. Depth 24, or 8 with a 256-entry palette (0 black, 1 white, 2 grey,
-// then a grey ramp that never reaches white).
+// The BMP file image of a map: depth 24 (the library's Bmp24Writer), or 8 with a
+// 40-byte header, bottom-up rows and a 256-entry palette (0 black, 1 white, 2 grey,
+// then a grey ramp that never reaches white), the pixels right after it.
 std::vector<std::uint8_t> EncodeBmp(const Map& map, int depth);
 
 // The eight neighbours in the order both searches visit them: the library's table.

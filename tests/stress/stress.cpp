@@ -16,15 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/bmp24_writer.h"
 #include "support/library_handle.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i) & 0xFF);
-}
 
 // A frame of walls; walls every 16th column with a 4-cell gap alternately
 // at the bottom and at the top, which makes the map one long serpentine
@@ -43,27 +40,15 @@ bool IsWall(std::uint32_t side, std::uint32_t x, std::uint32_t y) {
 }
 
 Bytes MakeMap(std::uint32_t side, std::uint32_t blackX, std::uint32_t blackY) {
-  const std::size_t rowSize = (std::size_t{side} * 24 + 31) / 32 * 4;
-  const std::size_t size = 54 + rowSize * side;
-  Bytes b(size, 0);
-  b[0] = 'B';
-  b[1] = 'M';
-  Put32(b, 2, static_cast<std::uint32_t>(size));
-  Put32(b, 10, 54);
-  Put32(b, 14, 40);
-  Put32(b, 18, side);
-  Put32(b, 22, side);
-  b[26] = 1;
-  b[28] = 24;
+  gridseek::Bmp24Writer map(static_cast<std::int32_t>(side), static_cast<std::int32_t>(side));
   for (std::uint32_t y = 0; y < side; ++y) {
-    std::uint8_t* row = b.data() + 54 + std::size_t{side - 1 - y} * rowSize;
     for (std::uint32_t x = 0; x < side; ++x) {
-      std::uint8_t v = IsWall(side, x, y) ? 0x80 : 0xFF;
+      std::uint32_t v = IsWall(side, x, y) ? 0x80 : 0xFF;
       if (x == blackX && y == blackY) v = 0;
-      row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = v;
+      map.Set(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), gridseek::ColourFromRgb(v, v, v));
     }
   }
-  return b;
+  return map.Take();
 }
 
 long PeakKiB() {

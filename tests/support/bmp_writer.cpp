@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "bitmap/bmp24_writer.h"
+
 namespace testbmp {
 
 void PutU16(Bytes& b, std::size_t at, std::uint16_t v) {
@@ -28,6 +30,15 @@ std::size_t PixelOffset(const Image& image) {
 }
 
 Bytes Write(const Image& image) {
+  if (image.bitCount == 24 && !image.coreHeader && image.palette.empty()) {
+    // An ordinary 24-bit map: the library's own writer writes it.
+    gridseek::Bmp24Writer writer(image.width, image.height);
+    for (std::int32_t y = 0; y < image.height; ++y)
+      for (std::int32_t x = 0; x < image.width; ++x)
+        writer.Set(x, y, image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                      static_cast<std::size_t>(x)]);
+    return writer.Take();
+  }
   const std::size_t rowSize = RowSize(image.width, image.bitCount);
   const std::size_t offBits = PixelOffset(image);
   const std::size_t size = offBits + rowSize * static_cast<std::size_t>(image.height);

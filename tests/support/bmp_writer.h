@@ -1,5 +1,7 @@
 #pragma once
-// A small field-by-field BMP writer for building test maps in code.
+// A field-by-field BMP writer for building test maps in code: every depth,
+// both header sizes, colour tables. An ordinary 24-bit map (40-byte header,
+// no colour table) comes from the library's own writer, gridseek::Bmp24Writer.
 
 #include <cstdint>
 #include <string>
@@ -36,7 +38,8 @@ std::size_t RowSize(std::int32_t width, std::uint16_t bitCount);
 // The whole file: "BM" header, info header, colour table, pixel rows
 // (bottom row first, each padded to 4 bytes). bfSize is the file length,
 // bfOffBits the first byte after the colour table, biClrUsed the palette
-// size (0 when the palette has the depth's full size).
+// size (0 when the palette has the depth's full size). An ordinary 24-bit
+// map also has biSizeImage and 72 dpi set (Bmp24Writer).
 Bytes Write(const Image& image);
 
 // Offset of the pixel area in a file written by Write.
