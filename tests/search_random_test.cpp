@@ -178,6 +178,29 @@ TEST_P(SearchRandom, TiledMapsMatchLiteralReference) {
   Summarise("tiled", seed, tally);
 }
 
+// Maps whose rows are classified many pixels at a time: runs of one kind of
+// pixel, and 8-bit maps with every kind of colour table (few or many white
+// and black entries, short tables whose missing entries read black).
+TEST_P(SearchRandom, RunsAndPalettesMatchLiteralReference) {
+  const std::uint64_t seed = GetParam();
+  Tally tally;
+  const int maps = 500 * Scale();
+  for (int index = 0; index < maps; ++index) {
+    Rng rng(testrandom::CaseSeed(seed ^ 0x9A1E77E, static_cast<std::uint64_t>(index)));
+    const RandomMap map = testrandom::RunsMap(rng);
+    const auto whites = AllWhiteCells(map.file);
+    for (int query = 0; query < 3; ++query) {
+      const auto [sx, sy] = Point(rng, map, whites);
+      const auto [gx, gy] = Point(rng, map, whites);
+      Compare(tally, seed, index, map, PathCall(sx, sy, gx, gy), reference::FindPath(map.file, sx, sy, gx, gy),
+              Lib().FindPath(map.file, sx, sy, gx, gy));
+      Compare(tally, seed, index, map, OreCall(sx, sy), reference::FindOre(map.file, sx, sy),
+              Lib().FindOre(map.file, sx, sy));
+    }
+  }
+  Summarise("runs", seed, tally);
+}
+
 Bytes ToBytes(const gridseek::ByteSequence& bytes) { return Bytes(bytes.span().begin(), bytes.span().end()); }
 
 // Maps large enough that a search runs on a window around its cells first,

@@ -20,7 +20,7 @@ inline constexpr Neighbour kNeighbours[8] = {
     {1, -1, "upper right"}, {0, -1, "above"}, {-1, -1, "upper left"}, {-1, 0, "left"},
 };
 
-constexpr std::int32_t DirectionCode(unsigned d) { return static_cast<std::int32_t>(d) + 1; }
+constexpr unsigned DirectionCode(unsigned d) { return d + 1; }
 
 // The neighbour of direction code 1 to 8; nullptr for any other code.
 constexpr const Neighbour* NeighbourOfCode(std::int32_t code) {

@@ -10,11 +10,11 @@
 namespace gridseek {
 namespace {
 
-ByteSequence OreRecord(std::int32_t x, std::int32_t y, std::int32_t code) {
+ByteSequence OreRecord(std::int32_t x, std::int32_t y, unsigned code) {
   ByteSequence record = ByteSequence::Allocate(6);
   PutCoordinateWord(record.data(), x);
   PutCoordinateWord(record.data() + 2, y);
-  PutCoordinateWord(record.data() + 4, code);
+  PutCoordinateWord(record.data() + 4, static_cast<std::int32_t>(code));
   return record;
 }
 
@@ -51,6 +51,8 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
 
   // Both tests on one neighbour: a white cell is marked and queued, then the
   // cell is ore when it reads black (a fresh mark does when marks read black).
+  // While the grid is being classified, a white cell may be one on a tile's
+  // edge or beyond a window.
   const auto examine = [&](std::size_t n) {
     const Cell c = cells[n];
     if (MayBeWhite(c)) {
@@ -64,6 +66,16 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
     }
     return c == Cell::black ? Probe::ore : Probe::next;
   };
+  // The same on a complete grid, where white is plain white.
+  const auto readsBlackAfterQueueing = [&](std::size_t n) {
+    const Cell c = cells[n];
+    if (c == Cell::white) {
+      cells[n] = kFlooded;
+      frontier.Push(static_cast<Index>(n));
+      return marksReadBlack;
+    }
+    return c == Cell::black;
+  };
 
   // The start may lie anywhere (outside the map every position reads black);
   // it is neither examined nor marked before its expansion, so a neighbour
@@ -76,17 +88,30 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
   }
   prepareEdgeCells();
 
+  // Expands the frontier while the grid is being classified.
+  if (!grid.complete()) {
+    while (!frontier.empty()) {
+      const std::size_t expanded = frontier.Pop();
+      if constexpr (Trace::kRecords) trace.Expanded(grid.XOf(expanded), grid.YOf(expanded));
+      for (unsigned d = 0; d < 8; ++d) {
+        const Probe probe = examine(expanded + NeighbourStep(stride, d));
+        if (probe == Probe::ore) return OreRecord(grid.XOf(expanded), grid.YOf(expanded), DirectionCode(d));
+        if (probe == Probe::leftWindow) return std::nullopt;
+      }
+      if (edgeCount != 0) {
+        prepareEdgeCells();
+        if (grid.complete()) break;
+      }
+    }
+  }
+  // ... and on from there once it is complete.
   while (!frontier.empty()) {
     const std::size_t expanded = frontier.Pop();
     if constexpr (Trace::kRecords) trace.Expanded(grid.XOf(expanded), grid.YOf(expanded));
-    // Unrolled, so the eight steps become constant offsets.
-    #pragma GCC unroll 8
     for (unsigned d = 0; d < 8; ++d) {
-      const Probe probe = examine(expanded + NeighbourStep(stride, d));
-      if (probe == Probe::ore) return OreRecord(grid.XOf(expanded), grid.YOf(expanded), DirectionCode(d));
-      if (probe == Probe::leftWindow) return std::nullopt;
+      if (readsBlackAfterQueueing(expanded + NeighbourStep(stride, d)))
+        return OreRecord(grid.XOf(expanded), grid.YOf(expanded), DirectionCode(d));
     }
-    if (edgeCount != 0) prepareEdgeCells();
   }
   return ByteSequence{};
 }

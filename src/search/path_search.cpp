@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <optional>
+#include <type_traits>
 
 #include "bitmap/bmp_view.h"
 #include "common/coordinate_word.h"
@@ -94,18 +95,24 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
   // Generates neighbour n, reached by neighbour number d, when it is white:
   // marks it and queues it by the length of that step. True when the search
   // stops: at the goal, whose parent is fixed now (there is no need to wait
-  // until it would be taken), or at a cell beyond a window's edge.
+  // until it would be taken), or at a cell beyond a window's edge. While the
+  // grid is being classified (`lazy`), a white cell may be one on a tile's
+  // edge or beyond a window; on a complete grid, white is plain white.
   bool leftWindow = false;
-  const auto generateStops = [&](std::size_t n, unsigned d, RingQueue<Index>& sideQueue,
+  const auto generateStops = [&](auto lazy, std::size_t n, unsigned d, RingQueue<Index>& sideQueue,
                                  RingQueue<Index>& diagonalQueue) {
     const Cell c = cells[n];
-    if (!MayBeWhite(c)) return false;
-    if (c != Cell::white) [[unlikely]] {
-      if (c == Cell::beyondWindow) {
-        leftWindow = true;
-        return true;
+    if constexpr (lazy) {
+      if (!MayBeWhite(c)) return false;
+      if (c != Cell::white) [[unlikely]] {
+        if (c == Cell::beyondWindow) {
+          leftWindow = true;
+          return true;
+        }
+        edgeCells[edgeCount++] = n;
       }
-      edgeCells[edgeCount++] = n;
+    } else {
+      if (c != Cell::white) return false;
     }
     cells[n] = MarkCell(d);
     if (n == goal) return true;
@@ -113,11 +120,12 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
     return false;
   };
 
-  const auto expandStops = [&](std::size_t cell, RingQueue<Index>& sideQueue, RingQueue<Index>& diagonalQueue) {
+  const auto expandStops = [&](auto lazy, std::size_t cell, RingQueue<Index>& sideQueue,
+                               RingQueue<Index>& diagonalQueue) {
     // Unrolled, so the eight steps become constant offsets.
     #pragma GCC unroll 8
     for (unsigned d = 0; d < 8; ++d) {
-      if (generateStops(cell + NeighbourStep(stride, d), d, sideQueue, diagonalQueue)) return true;
+      if (generateStops(lazy, cell + NeighbourStep(stride, d), d, sideQueue, diagonalQueue)) return true;
     }
     return false;
   };
@@ -126,35 +134,52 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
   // coordinates. Its children have the scores 2 and 3.
   for (unsigned d = 0; d < 8; ++d) {
     const auto n = grid.ClassifiedNeighbour(startX, startY, d);
-    if (!n || !generateStops(*n, d, now, next)) continue;
+    if (!n || !generateStops(std::true_type{}, *n, d, now, next)) continue;
     if (leftWindow) return std::nullopt;
     return WalkBack(grid, cells, goal, 1, startX, startY);
   }
   prepareEdgeCells();
 
-  for (std::uint64_t score = 2; !(now.empty() && next.empty() && later.empty()); ++score) {
-    while (!now.empty()) {
-      // The probes of a far-flung frontier miss the cache; fetch the rows of
-      // a cell a few places ahead while this one is expanded.
-      const std::size_t soon = now.Peek(kPrefetchDistance);
-      __builtin_prefetch(cells + soon + stride);
-      __builtin_prefetch(cells + soon - stride);
-      const std::size_t cell = now.Pop();
-      if constexpr (Trace::kRecords) trace.Expanded(grid.XOf(cell), grid.YOf(cell));
-      const bool cameByDiagonal = kStepLength[MarkOf(cells[cell])] == 2;
-      // Two copies of the probes, one per pair of queues, so that each copy
-      // pushes to queues it knows.
-      if (cameByDiagonal ? expandStops(cell, now, next) : expandStops(cell, next, later)) {
-        if (leftWindow) return std::nullopt;
-        const std::uint64_t childCost = score - (cameByDiagonal ? 2 : 1) + 1;
-        return WalkBack(grid, cells, goal, childCost, startX, startY);
+  // Expands cells in score order until the search ends (true, with `outcome`
+  // set) or, while `lazy`, until the grid becomes complete (false), when the
+  // loop goes on with the simpler probes where it left off.
+  std::optional<ByteSequence> outcome;
+  std::uint64_t score = 2;
+  const auto expandInOrder = [&](auto lazy) {
+    for (; !(now.empty() && next.empty() && later.empty()); ++score) {
+      while (!now.empty()) {
+        // The probes of a far-flung frontier miss the cache; fetch the rows of
+        // a cell a few places ahead while this one is expanded.
+        const std::size_t soon = now.Peek(kPrefetchDistance);
+        __builtin_prefetch(cells + soon + stride);
+        __builtin_prefetch(cells + soon - stride);
+        const std::size_t cell = now.Pop();
+        if constexpr (Trace::kRecords) trace.Expanded(grid.XOf(cell), grid.YOf(cell));
+        const bool cameByDiagonal = kStepLength[MarkOf(cells[cell])] == 2;
+        // Two copies of the probes, one per pair of queues, so that each copy
+        // pushes to queues it knows.
+        if (cameByDiagonal ? expandStops(lazy, cell, now, next) : expandStops(lazy, cell, next, later)) {
+          if (!leftWindow) {
+            const std::uint64_t childCost = score - (cameByDiagonal ? 2 : 1) + 1;
+            outcome = WalkBack(grid, cells, goal, childCost, startX, startY);
+          }
+          return true;
+        }
+        if constexpr (lazy) {
+          if (edgeCount != 0) [[unlikely]] {
+            prepareEdgeCells();
+            if (grid.complete()) return false;
+          }
+        }
       }
-      if (edgeCount != 0) [[unlikely]] prepareEdgeCells();
+      now.Swap(next);
+      next.Swap(later);
     }
-    now.Swap(next);
-    next.Swap(later);
-  }
-  return ByteSequence{};
+    outcome = ByteSequence{};
+    return true;
+  };
+  if (grid.complete() || !expandInOrder(std::true_type{})) expandInOrder(std::false_type{});
+  return outcome;
 }
 
 // The search on one grid, or nullopt when it reaches past a windowed grid.

@@ -35,6 +35,39 @@ Cell ClassOfPixelBytes(std::uint32_t bytes) noexcept {
   return static_cast<Cell>(3 - 3 * white + black);
 }
 
+std::uint64_t LoadWord64(const std::uint8_t* at) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Maps are mostly runs of one colour, so pixels are taken eight at a time
+// when their bytes show that all eight are alike (white or black at 24 and
+// 32 bits, one palette index at 8 bits): one store of eight cells instead of
+// eight lookups. Only the eight pixels' own bytes are read.
+constexpr std::size_t kRun = 8;
+constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+constexpr std::uint64_t kColourBytes32 =
+    std::endian::native == std::endian::little ? 0x00FFFFFF00FFFFFFu : 0xFFFFFF00FFFFFF00u;
+
+void FillRun(Cell* out, Cell c) noexcept { std::memset(out, static_cast<int>(c), kRun); }
+
+// The class of pixels x .. x + 7 when they are all white or all black.
+template <std::size_t kBytesPerPixel>
+std::optional<Cell> ClassOfTrueColourRun(const std::uint8_t* pixels) noexcept {
+  std::uint64_t ones = kAllOnes;
+  std::uint64_t any = 0;
+  for (std::size_t i = 0; i < kBytesPerPixel; ++i) {
+    std::uint64_t word = LoadWord64(pixels + 8 * i);
+    if constexpr (kBytesPerPixel == 4) word &= kColourBytes32;
+    ones &= kBytesPerPixel == 4 ? word | ~kColourBytes32 : word;
+    any |= word;
+  }
+  if (ones == kAllOnes) return Cell::white;
+  if (any == 0) return Cell::black;
+  return std::nullopt;
+}
+
 // Pixels [begin, end) of a stored row of `rowPixels` addressable pixels, at
 // 24 or 32 bits: one 4-byte load a pixel. At 24 bits the load of pixel x also
 // reads the first byte of pixel x + 1, so the row's last addressable pixel is
@@ -44,7 +77,17 @@ void ClassifyTrueColour(const std::uint8_t* row, std::size_t begin, std::size_t 
                         Cell* out) noexcept {
   const std::size_t wordLoads = kBytesPerPixel == 4 ? end : std::min(end, rowPixels - 1);
   std::size_t x = begin;
-  for (; x < wordLoads; ++x) out[x - begin] = ClassOfPixelBytes(LoadWord(row + kBytesPerPixel * x) & kPixelBytes);
+  while (x < wordLoads) {
+    if (end - x >= kRun) {
+      if (const auto run = ClassOfTrueColourRun<kBytesPerPixel>(row + kBytesPerPixel * x)) {
+        FillRun(out + (x - begin), *run);
+        x += kRun;
+        continue;
+      }
+    }
+    const std::size_t stop = std::min(wordLoads, x + kRun);
+    for (; x < stop; ++x) out[x - begin] = ClassOfPixelBytes(LoadWord(row + kBytesPerPixel * x) & kPixelBytes);
+  }
   for (; x < end; ++x) {
     const std::uint8_t* px = row + kBytesPerPixel * x;
     const std::uint8_t bytes[4] = {px[0], px[1], px[2], 0};
@@ -52,13 +95,78 @@ void ClassifyTrueColour(const std::uint8_t* row, std::size_t begin, std::size_t 
   }
 }
 
+void ClassifyIndexedByTable(const Cell* classOfIndex, const std::uint8_t* row, std::size_t begin, std::size_t end,
+                            Cell* out) noexcept {
+  for (std::size_t x = begin; x < end; ++x) out[x - begin] = classOfIndex[row[x]];
+}
+
+}  // namespace
+
+// Most 8-bit maps have a grey or few-colour palette: one or two indices read
+// white, one or two black, and the indices past the palette's end read
+// black. Such a palette is classified by comparisons, sixteen pixels at a
+// time, where a table needs a lookup a pixel.
+SearchGrid::ComparedIndices SearchGrid::CompareIndices(const Cell* classOfIndex) noexcept {
+  ComparedIndices compared;
+  unsigned blackFrom = 256;
+  while (blackFrom > 0 && classOfIndex[blackFrom - 1] == Cell::black) --blackFrom;
+  unsigned whites = 0, blacks = 0;
+  for (unsigned i = 0; i < blackFrom; ++i) {
+    const auto index = static_cast<std::uint8_t>(i);
+    if (classOfIndex[i] == Cell::white) {
+      if (whites == 2) return compared;
+      compared.white[whites++] = index;
+    } else if (classOfIndex[i] == Cell::black) {
+      if (blacks == 2) return compared;
+      compared.black[blacks++] = index;
+    }
+  }
+  // A single index is compared twice.
+  if (whites == 1) compared.white[1] = compared.white[0];
+  if (blacks == 1) compared.black[1] = compared.black[0];
+  compared.usable = true;
+  compared.whiteOn = whites != 0 ? 3 : 0;
+  compared.blackOn = blacks != 0 ? 1 : 0;
+  compared.blackFrom = static_cast<std::uint8_t>(blackFrom == 256 ? 0 : blackFrom);
+  compared.beyondOn = blackFrom == 256 ? 0 : 1;
+  return compared;
+}
+
+void SearchGrid::ClassifyIndexed8(const std::uint8_t* row, std::size_t begin, std::size_t end,
+                                  Cell* out) const noexcept {
+  std::size_t x = begin;
+#if defined(__GNUC__)
+  if (comparedIndices_.usable) {
+    // wall, less 3 for a white index, plus 1 for a black one.
+    static_assert(static_cast<int>(Cell::white) == 0 && static_cast<int>(Cell::wall) == 3 &&
+                  static_cast<int>(Cell::black) == 4);
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    const ComparedIndices& c = comparedIndices_;
+    const Bytes wall = static_cast<Bytes>(static_cast<std::uint8_t>(Cell::wall) - Bytes{});
+    const Bytes white0 = c.white[0] - Bytes{}, white1 = c.white[1] - Bytes{}, whiteOn = c.whiteOn - Bytes{};
+    const Bytes black0 = c.black[0] - Bytes{}, black1 = c.black[1] - Bytes{}, blackOn = c.blackOn - Bytes{};
+    const Bytes blackFrom = c.blackFrom - Bytes{}, beyondOn = c.beyondOn - Bytes{};
+    for (; end - x >= sizeof(Bytes); x += sizeof(Bytes)) {
+      Bytes v;
+      std::memcpy(&v, row + x, sizeof v);
+      const Bytes isWhite = static_cast<Bytes>((v == white0) | (v == white1)) & whiteOn;
+      const Bytes isBlack = (static_cast<Bytes>((v == black0) | (v == black1)) & blackOn) |
+                            (static_cast<Bytes>(v >= blackFrom) & beyondOn);
+      const Bytes classes = wall - isWhite + isBlack;
+      std::memcpy(out + (x - begin), &classes, sizeof classes);
+    }
+  }
+#endif
+  ClassifyIndexedByTable(classOfIndex_, row, x, end, out + (x - begin));
+}
+
+namespace {
+
 // Pixels [begin, end) of a stored row; out[0] receives pixel begin.
 void ClassifyPixels(std::uint32_t bitsPerPixel, const Cell* classOfIndex, const std::uint8_t* row, std::size_t begin,
                     std::size_t end, std::size_t rowPixels, Cell* out) noexcept {
   switch (bitsPerPixel) {
-    case 8:
-      for (std::size_t x = begin; x < end; ++x) out[x - begin] = classOfIndex[row[x]];
-      break;
+    case 8: ClassifyIndexedByTable(classOfIndex, row, begin, end, out); break;
     case 4:
       for (std::size_t x = begin; x < end; ++x) out[x - begin] = classOfIndex[(x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 15];
       break;
@@ -92,6 +200,7 @@ SearchGrid::SearchGrid(const BmpView* map, const std::optional<GridWindow>& wind
     : map_(map), mapBox_(AddressableBox(map)), windowed_(window.has_value()) {
   if (map != nullptr && map->BitsPerPixel() <= 8) {
     for (std::uint32_t i = 0; i < (1u << map->BitsPerPixel()); ++i) classOfIndex_[i] = ClassOf(map->ColourOfIndex(i));
+    if (map->BitsPerPixel() == 8) comparedIndices_ = CompareIndices(classOfIndex_);
   }
   const GridWindow box = window.value_or(mapBox_);
   left_ = box.left;
@@ -199,10 +308,14 @@ void SearchGrid::ClassifyRemainingTiles() noexcept {
       tileX = endTile - 1;
     }
   }
-  // Every tile is classified now, so no white cell needs an edge mark; the
-  // marks already made are cleared by the first generation that meets them.
+  // Every tile is classified now, so no white cell needs an edge mark: those
+  // of the tiles classified one by one before this pass become plain white.
+  for (std::size_t tileY = 0; tileY < tilesDown_; ++tileY)
+    for (std::size_t tileX = 0; tileX < tilesAcross_; ++tileX)
+      if (IsClassified(tileX, tileY)) RewriteEdge(BoundsOf(tileX, tileY), Cell::whiteAtTileEdge, Cell::white);
   std::memset(classified_.data(), 0xFF, classified_.size());
   tilesClassified_ = tilesAcross_ * tilesDown_;
+  complete_ = true;
 }
 
 void SearchGrid::ClassifyFrameSpan(std::size_t row, std::size_t begin, std::size_t end) noexcept {
@@ -230,7 +343,10 @@ void SearchGrid::ClassifyRowSpan(std::size_t row, std::size_t begin, std::size_t
   const auto left = static_cast<std::size_t>(left_);
   const std::size_t pixelBegin = left + column - 1;
   const std::size_t pixelEnd = std::min(left + windowEnd - 1, rowPixels);
-  if (pixelBegin < pixelEnd) {
+  if (pixelBegin < pixelEnd && map_->BitsPerPixel() == 8) {
+    ClassifyIndexed8(map_->pixels + storedRow * geometry.rowSize(), pixelBegin, pixelEnd, out + column);
+    column = pixelEnd - left + 1;
+  } else if (pixelBegin < pixelEnd) {
     ClassifyPixels(map_->BitsPerPixel(), classOfIndex_, map_->pixels + storedRow * geometry.rowSize(), pixelBegin,
                    pixelEnd, rowPixels, out + column);
     column = pixelEnd - left + 1;

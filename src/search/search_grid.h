@@ -138,6 +138,10 @@ class SearchGrid {
   // them comes this way again.
   [[gnu::noinline]] void PrepareNeighbourhood(std::size_t index) noexcept;
 
+  // True once every tile is classified and no cell reads whiteAtTileEdge or
+  // beyondWindow: from then on a probe needs to tell white from the rest only.
+  bool complete() const noexcept { return complete_; }
+
  private:
   // Tiles are 64 cells wide (a cache line of a row) and 16 rows tall.
   static constexpr unsigned kTileWidthShift = 6;
@@ -159,6 +163,11 @@ class SearchGrid {
   TileBounds BoundsOf(std::size_t tileX, std::size_t tileY) const noexcept;
   // Cells on the tile's edge that read `from` read `to` afterwards.
   void RewriteEdge(const TileBounds& tile, Cell from, Cell to) noexcept;
+
+  struct ComparedIndices;
+  static ComparedIndices CompareIndices(const Cell* classOfIndex) noexcept;
+  // Pixels [begin, end) of a stored 8-bit row; out[0] receives pixel begin.
+  void ClassifyIndexed8(const std::uint8_t* row, std::size_t begin, std::size_t end, Cell* out) const noexcept;
 
   // Columns [begin, end) of grid row `row`, which lies in the window.
   void ClassifyRowSpan(std::size_t row, std::size_t begin, std::size_t end) noexcept;
@@ -193,6 +202,7 @@ class SearchGrid {
   const BmpView* map_ = nullptr;
   GridWindow mapBox_;  // AddressableBox(map_)
   bool windowed_ = false;
+  bool complete_ = false;
   std::size_t tilesClassified_ = 0;
   std::size_t tilesBeforeWholeMap_ = SIZE_MAX;  // never, in a window
   ByteSequence cells_;
@@ -206,6 +216,13 @@ class SearchGrid {
   std::int64_t left_ = 0;  // x of the window's first column
   std::int64_t top_ = 0;   // y of the window's first row
   Cell classOfIndex_[256] = {};  // what each palette index reads as (1, 4 and 8 bits)
+  // The same as comparisons, when the palette allows (see ComparedIndices).
+  struct ComparedIndices {
+    bool usable = false;
+    std::uint8_t white[2] = {}, whiteOn = 0;  // the indices that read white, if any
+    std::uint8_t black[2] = {}, blackOn = 0;  // those below blackFrom that read black, if any
+    std::uint8_t blackFrom = 0, beyondOn = 0;  // indices from blackFrom on read black
+  } comparedIndices_;
 };
 
 // Runs `search` (a function of a SearchGrid that answers nullopt when it

@@ -318,6 +318,70 @@ RandomMap TiledMap(Rng& rng) {
   return map;
 }
 
+RandomMap RunsMap(Rng& rng) {
+  static constexpr std::uint16_t kDepths8to32[] = {8, 8, 24, 32};
+  const std::uint16_t bits = kDepths8to32[rng.Below(4)];
+  const std::int32_t w = rng.Between(1, 90);
+  const std::int32_t h = rng.Between(1, 24);
+  RandomMap map;
+  map.width = w;
+  map.height = h;
+  map.description = std::to_string(w) + "x" + std::to_string(h) + ", " + std::to_string(bits) + " bits, ";
+  std::vector<Kind> kinds = Layout(rng, w, h, map.description);
+  // Blocks of one kind: long runs of white, black and wall pixels.
+  const std::uint32_t blocks = rng.Percent(50) ? 1 + rng.Below(4) : 0;
+  for (std::uint32_t b = 0; b < blocks; ++b) {
+    const Kind kind = static_cast<Kind>(rng.Below(3));
+    const std::int32_t left = rng.Between(0, w - 1), top = rng.Between(0, h - 1);
+    const std::int32_t right = rng.Between(left, w - 1), bottom = rng.Between(top, h - 1);
+    for (std::int32_t y = top; y <= bottom; ++y)
+      for (std::int32_t x = left; x <= right; ++x)
+        kinds[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = kind;
+  }
+  if (blocks != 0) map.description += ", " + std::to_string(blocks) + " blocks";
+  testbmp::Image image(w, h, bits);
+  image.fourthByte = rng.Below(256);
+  const std::uint32_t noise = rng.Percent(70) ? 0 : rng.Below(20);
+
+  if (bits == 24 || bits == 32) {
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      image.pixels[i] = rng.Below(100) < noise      ? RandomColour(rng)
+                        : kinds[i] == Kind::Open  ? kWhite
+                        : kinds[i] == Kind::Black ? kBlack
+                                                  : RandomColour(rng);
+    }
+    map.file = testbmp::Write(image);
+    return map;
+  }
+
+  // A table of 1..256 entries with 0..3 white and 0..3 black ones anywhere.
+  const std::size_t entries = rng.Percent(50) ? 256 : 1 + rng.Below(256);
+  std::vector<std::uint32_t> table(entries);
+  for (auto& entry : table) entry = RandomColour(rng);
+  const std::uint32_t whiteEntries = rng.Below(4), blackEntries = rng.Below(4);
+  for (std::uint32_t i = 0; i < whiteEntries; ++i) table[rng.Below(static_cast<std::uint32_t>(entries))] = kWhite;
+  for (std::uint32_t i = 0; i < blackEntries; ++i) table[rng.Below(static_cast<std::uint32_t>(entries))] = kBlack;
+  map.description += ", table of " + std::to_string(entries) + " with " + std::to_string(whiteEntries) +
+                     " white and " + std::to_string(blackEntries) + " black entries";
+
+  const auto whites = EntriesOf(table, 256, [](std::uint32_t c) { return c == kWhite; });
+  const auto walls = EntriesOf(table, 256, [](std::uint32_t c) { return c != kWhite && c != kBlack; });
+  auto blacks = EntriesOf(table, 256, [](std::uint32_t c) { return c == kBlack; });
+  for (std::size_t i = entries; i < 256; ++i) blacks.push_back(static_cast<std::uint32_t>(i));  // beyond the table
+  const auto pick = [&](const std::vector<std::uint32_t>& from) {
+    return from.empty() ? rng.Below(256) : from[rng.Below(static_cast<std::uint32_t>(from.size()))];
+  };
+  image.palette = table;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    image.pixels[i] = rng.Below(100) < noise        ? rng.Below(256)
+                      : kinds[i] == Kind::Open   ? pick(whites)
+                      : kinds[i] == Kind::Black  ? pick(blacks)
+                                                 : pick(walls);
+  }
+  map.file = testbmp::Write(image);
+  return map;
+}
+
 RandomMap BigMap(Rng& rng) {
   static constexpr std::uint16_t kFloodableDepths[] = {1, 4, 8, 24, 32};
   const std::uint16_t bits = kFloodableDepths[rng.Below(5)];

@@ -41,6 +41,11 @@ RandomMap SmallMap(Rng& rng);
 // A map of 1..200 by 1..60 cells at a depth that can hold white: large
 // enough to span many of the search grid's tiles both ways.
 RandomMap TiledMap(Rng& rng);
+// A map of 1..90 by 1..24 cells at 8, 24 or 32 bits, often with blocks of
+// one kind of cell (long runs of white, black or wall pixels); at 8 bits its
+// colour table has 1..256 entries, none to three of them white and as many
+// black, and its pixels use every index, those beyond the table too.
+RandomMap RunsMap(Rng& rng);
 // A map of 700..1300 by 700..1100 cells at a depth that can hold white: large
 // enough that a search near its start runs on a window of the map first.
 RandomMap BigMap(Rng& rng);
