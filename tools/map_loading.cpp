@@ -64,15 +64,12 @@ bool LoadMap(const std::string& path, LoadedMap& map, std::string& error) {
   if (!ReadFile(path, file, error)) return false;
 
   if (HasPngSignature(file)) {
-    std::vector<std::uint8_t> bmp;
-    if (!DecodePng(file, bmp, map.warnings, error)) {
+    if (!DecodePng(file, map.bmp, map.picture, map.warnings, error)) {
       error = path + ": " + error;
       return false;
     }
     map.format = LoadedMap::Format::kPng;
     map.decodes = true;
-    map.picture = ReadBmpPicture(bmp);
-    map.bmp = std::move(bmp);
     return true;
   }
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "bitmap/bmp24_writer.h"
+#include "bmp_file.h"
 
 namespace gstool {
 
@@ -111,9 +112,15 @@ bool ReadHeader(png_structp png, png_infop info, PngLayout* layout) {
   return true;
 }
 
+// Where the composed map goes: the BMP, and the picture when there is one.
+struct MapTarget {
+  gridseek::Bmp24Writer* bmp;
+  Raster* picture;
+};
+
 // Composes one decoded row onto black into the map. False, with the message
 // in stream.error, for a palette index beyond the palette.
-bool ComposeRow(const PngLayout& layout, const std::uint8_t* row, png_uint_32 y, gridseek::Bmp24Writer& bmp,
+bool ComposeRow(const PngLayout& layout, const std::uint8_t* row, png_uint_32 y, const MapTarget& map,
                 PngStream& stream) {
   for (png_uint_32 x = 0; x < layout.width; ++x) {
     const std::uint8_t* rgba = nullptr;
@@ -129,8 +136,12 @@ bool ComposeRow(const PngLayout& layout, const std::uint8_t* row, png_uint_32 y,
       rgba = row + 4 * std::size_t{x};
     }
     const std::uint32_t a = rgba[3];
-    bmp.Set(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-            gridseek::ColourFromRgb(OntoBlack(rgba[0], a), OntoBlack(rgba[1], a), OntoBlack(rgba[2], a)));
+    const Rgb composed{static_cast<std::uint8_t>(OntoBlack(rgba[0], a)), static_cast<std::uint8_t>(OntoBlack(rgba[1], a)),
+                       static_cast<std::uint8_t>(OntoBlack(rgba[2], a))};
+    const auto cx = static_cast<std::int32_t>(x);
+    const auto cy = static_cast<std::int32_t>(y);
+    map.bmp->Set(cx, cy, gridseek::ColourFromRgb(composed.r, composed.g, composed.b));
+    if (map.picture != nullptr) map.picture->Set(cx, cy, composed);
   }
   return true;
 }
@@ -138,24 +149,23 @@ bool ComposeRow(const PngLayout& layout, const std::uint8_t* row, png_uint_32 y,
 // Reads every pass of the rows, then the chunks after them. With one pass
 // each row is composed as it comes, in the one row of `rows`; an interlaced
 // picture is gathered whole in `rows` first.
-void ReadRows(png_structp png, const PngLayout& layout, std::uint8_t* rows, gridseek::Bmp24Writer& bmp,
-              PngStream& stream) {
+void ReadRows(png_structp png, const PngLayout& layout, std::uint8_t* rows, const MapTarget& map, PngStream& stream) {
   const bool whole = layout.passes > 1;
   for (int pass = 0; pass < layout.passes; ++pass) {
     for (png_uint_32 y = 0; y < layout.height; ++y) {
       std::uint8_t* row = whole ? rows + std::size_t{y} * layout.rowBytes : rows;
       png_read_row(png, row, nullptr);
-      if (!whole && !ComposeRow(layout, row, y, bmp, stream)) png_longjmp(png, 1);
+      if (!whole && !ComposeRow(layout, row, y, map, stream)) png_longjmp(png, 1);
     }
   }
   png_read_end(png, nullptr);
 }
 
 // ReadRows, false after an error.
-bool ReadPixels(png_structp png, const PngLayout& layout, std::uint8_t* rows, gridseek::Bmp24Writer& bmp,
+bool ReadPixels(png_structp png, const PngLayout& layout, std::uint8_t* rows, const MapTarget& map,
                 PngStream& stream) {
   if (setjmp(png_jmpbuf(png))) return false;
-  ReadRows(png, layout, rows, bmp, stream);
+  ReadRows(png, layout, rows, map, stream);
   return true;
 }
 
@@ -174,7 +184,7 @@ bool HasPngSignature(const std::vector<std::uint8_t>& file) {
   return file.size() >= 8 && png_sig_cmp(file.data(), 0, 8) == 0;
 }
 
-bool DecodePng(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& bmp,
+bool DecodePng(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& bmp, std::optional<Raster>& picture,
                std::vector<std::string>& warnings, std::string& error) {
   PngStream stream{};
   stream.data = file.data();
@@ -202,16 +212,22 @@ bool DecodePng(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>&
     return false;
   }
   try {
-    gridseek::Bmp24Writer writer(static_cast<std::int32_t>(layout.width), static_cast<std::int32_t>(layout.height));
+    const auto width = static_cast<std::int32_t>(layout.width);
+    const auto height = static_cast<std::int32_t>(layout.height);
+    gridseek::Bmp24Writer writer(width, height);
+    std::optional<Raster> drawn;
+    if (width <= kMaxDrawnSide && height <= kMaxDrawnSide) drawn.emplace(width, height);
+    const MapTarget map{&writer, drawn ? &*drawn : nullptr};
     const std::uint64_t rowsKept = layout.passes > 1 ? layout.height : 1;
     if (rowsKept > std::numeric_limits<std::size_t>::max() / layout.rowBytes) throw std::length_error("rows");
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(rowsKept) * layout.rowBytes);
-    if (!ReadPixels(reader.png, layout, rows.data(), writer, stream)) return failed();
+    if (!ReadPixels(reader.png, layout, rows.data(), map, stream)) return failed();
     if (layout.passes > 1) {
       for (png_uint_32 y = 0; y < layout.height; ++y)
-        if (!ComposeRow(layout, rows.data() + std::size_t{y} * layout.rowBytes, y, writer, stream)) return failed();
+        if (!ComposeRow(layout, rows.data() + std::size_t{y} * layout.rowBytes, y, map, stream)) return failed();
     }
     bmp = writer.Take();
+    picture = std::move(drawn);
   } catch (const std::bad_alloc&) {
     error = "the PNG is " + size + ": not enough memory to decode it";
     return false;

@@ -4,6 +4,7 @@
 // PNG (png_absent.cpp).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,10 @@ bool HasPngSignature(const std::vector<std::uint8_t>& file);
 // ignored, a 16-bit sample keeps its high byte, and palette, grey and tRNS
 // expand to RGBA as PNG defines them. Each channel c is then composed onto
 // black by its alpha a: c * a / 255, rounded to the nearest integer.
+// `picture` gets the same map for drawing when no side exceeds kMaxDrawnSide.
 // False with a message when the PNG does not decode or is too large; what the
 // decoder only warns about is appended to `warnings`.
-bool DecodePng(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& bmp,
+bool DecodePng(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& bmp, std::optional<Raster>& picture,
                std::vector<std::string>& warnings, std::string& error);
 
 bool WritePng(const std::string& path, const Raster& picture, std::string& error);
