@@ -136,7 +136,8 @@ bool ComposeRow(const PngLayout& layout, const std::uint8_t* row, png_uint_32 y,
       rgba = row + 4 * std::size_t{x};
     }
     const std::uint32_t a = rgba[3];
-    const Rgb composed{static_cast<std::uint8_t>(OntoBlack(rgba[0], a)), static_cast<std::uint8_t>(OntoBlack(rgba[1], a)),
+    const Rgb composed{static_cast<std::uint8_t>(OntoBlack(rgba[0], a)),
+                       static_cast<std::uint8_t>(OntoBlack(rgba[1], a)),
                        static_cast<std::uint8_t>(OntoBlack(rgba[2], a))};
     const auto cx = static_cast<std::int32_t>(x);
     const auto cy = static_cast<std::int32_t>(y);

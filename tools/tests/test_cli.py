@@ -584,8 +584,10 @@ class BadInput(Workspace):
             "bit depth 3.png": (PNG_SIGNATURE + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 3, 0, 0, 0, 0)) +
                                 png_of([[(0,)]], 0, 8)[33:], "cannot decode the PNG"),
             "tRNS of the wrong length.png": (png_of([[(1, 2, 3)]], 2, 8, trns=b"\0\1"), "cannot decode the PNG"),
-            "wide.png": (PNG_SIGNATURE + wide + good[idat - 4:], "the PNG is 40000 x 1 pixels; at most 32767 on a side"),
-            "tall.png": (PNG_SIGNATURE + tall + good[idat - 4:], "the PNG is 1 x 40000 pixels; at most 32767 on a side"),
+            "wide.png": (PNG_SIGNATURE + wide + good[idat - 4:],
+                         "the PNG is 40000 x 1 pixels; at most 32767 on a side"),
+            "tall.png": (PNG_SIGNATURE + tall + good[idat - 4:],
+                         "the PNG is 1 x 40000 pixels; at most 32767 on a side"),
         }
         for name, (data, message) in cases.items():
             with self.subTest(name=name):
