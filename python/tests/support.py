@@ -1,6 +1,6 @@
-"""Helpers of the package's tests: maps written field by field, where the
-sample maps and the command-line tool are, and skips that CI turns into
-failures.
+"""Helpers of the package's tests: 24-bit maps from the package's BMP
+writer, other maps and PNG files written field by field, where the sample
+maps and the command-line tool are, and skips that CI turns into failures.
 
 Environment:
   GRIDSEEK_TOOL          the gridseek command-line tool, for the comparisons
@@ -16,6 +16,8 @@ import struct
 import tempfile
 import unittest
 import zlib
+
+from gridseek._bmp import bmp24_of_pixels
 
 CHECKOUT = os.environ.get("GRIDSEEK_CHECKOUT") or os.path.dirname(os.path.dirname(
     os.path.dirname(os.path.abspath(__file__))))
@@ -79,16 +81,19 @@ def pixels_from_text(rows):
 
 
 def bmp24(pixels):
-    """A 24-bit BMP with a 40-byte header, written field by field."""
-    width, height = len(pixels[0]), len(pixels)
+    """A 24-bit BMP of rows of (r, g, b), top row first, from the package's writer."""
+    return bmp24_of_pixels(pixels)
+
+
+def bmp24_rows(bmp):
+    """(width, height, rows of (r, g, b)) of a bottom-up 24-bit BMP with a 40-byte header."""
+    width, height = struct.unpack_from("<ii", bmp, 18)
     row_size = (24 * width + 31) // 32 * 4
-    body = bytearray()
-    for row in reversed(pixels):  # stored bottom row first
-        line = b"".join(bytes((b, g, r)) for r, g, b in row)
-        body += line + bytes(row_size - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(body), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(body), 2835, 2835, 0, 0)
-    return header + info + bytes(body)
+    rows = []
+    for y in range(height):
+        at = 54 + (height - 1 - y) * row_size
+        rows.append([(bmp[at + 3 * x + 2], bmp[at + 3 * x + 1], bmp[at + 3 * x]) for x in range(width)])
+    return width, height, rows
 
 
 def bmp_from_text(rows):
