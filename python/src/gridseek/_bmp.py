@@ -48,17 +48,17 @@ def bmp24(width: int, height: int, rgb: Buffer) -> bytes:
     uint8 array hold them)."""
     _check_sides(width, height)
     line = 3 * width
-    rgb = memoryview(rgb).cast("B") if not isinstance(rgb, bytes) else rgb
+    if not isinstance(rgb, (bytes, bytearray)):
+        rgb = memoryview(rgb).tobytes()  # slices with a step are quick on bytes, slow on views
     if len(rgb) != line * height:
         raise ValueError(f"a {width} x {height} picture has {line * height} bytes of RGB, not {len(rgb)}")
     header = bmp24_header(width, height)
     if not (width and height):
         return header + bytes(NO_PIXELS_PAD)
-    # Each colour to its place in one pass over the whole picture, then the
-    # rows in the file's order, each padded.
-    bgr = bytearray(len(rgb))
+    # Red and blue trade places over the whole picture at once (green stays),
+    # then the rows go in the file's order, each padded.
+    bgr = bytearray(rgb)
     bgr[0::3] = rgb[2::3]
-    bgr[1::3] = rgb[1::3]
     bgr[2::3] = rgb[0::3]
     rows = memoryview(bgr)
     pad = bytes((-line) % 4)
