@@ -12,8 +12,8 @@ library reads.
   image's map.
 
 Images, arrays and PNG files become a 24-bit BMP (the package's one
-writer, _bmp.bmp24): the file the command-line tool builds from a PNG,
-byte for byte.
+writer, _bmp.bmp24); a PNG's pixels are those the command-line tool reads
+from it.
 
 A pixel of channel value c and alpha a (both 0 to 255) is composed onto
 black as c' = (c * a + 127) // 255, which is round(c * a / 255): an opaque
@@ -22,7 +22,9 @@ white (passable) at alpha 255 only. A pixel without alpha has alpha 255.
 
 A PNG's samples are taken as stored: gAMA, sRGB, cHRM and iCCP chunks are
 ignored. A 16-bit sample keeps its high byte (v >> 8); a tRNS colour is
-matched against the whole stored sample first.
+matched against the whole stored sample first (of its bits, those of the
+file's depth count). Palette entries, grey and tRNS expand to RGBA as PNG
+defines them.
 """
 
 from __future__ import annotations
