@@ -263,6 +263,10 @@ class PillowImages(unittest.TestCase):
     def test_empty_image_is_a_map_without_pixels(self):
         with self.assertRaisesRegex(ValueError, re.escape("start (2, 3) is outside the 0 x 0 map (it has no cells)")):
             gridseek.find_ore(Image.new("RGB", (0, 0)), (2, 3))
+        for mode, size in (("RGBA", (0, 0)), ("LA", (0, 5)), ("I;16", (0, 0)), ("I;16B", (4, 0)), ("F", (0, 2))):
+            with self.subTest(mode=mode, size=size):
+                level = gridseek.Map(Image.new(mode, size))
+                self.assertEqual((level.width, level.height, level.size), size + ((0, 0),))
 
 
 def expected_png_map(pixels, depth, colour_type, palette=None, trns=None):
@@ -434,6 +438,10 @@ class NumpyArrays(unittest.TestCase):
     def test_empty_array_is_a_map_without_pixels(self):
         with self.assertRaisesRegex(ValueError, re.escape("start (1, 1) is outside the 4 x 0 map (it has no cells)")):
             gridseek.find_ore(np.zeros((0, 4), dtype=bool), (1, 1))
+        for shape in ((0, 3, 4), (2, 0, 4), (0, 0, 3), (0, 5)):
+            with self.subTest(shape=shape):
+                level = gridseek.Map(np.zeros(shape, dtype=np.uint8))
+                self.assertEqual((level.width, level.height, level.size), (shape[1], shape[0], (0, 0)))
 
     def test_numpy_integers_are_coordinates(self):
         mask = np.ones((1, 3), dtype=bool)

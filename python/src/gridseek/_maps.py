@@ -138,6 +138,8 @@ def _grey16(pil: Any, image: Any) -> Tuple[Any, Any]:
     """(the high bytes as an "L" image, the alpha of its tRNS key or None)
     of an image of 16-bit grey samples. Pillow's own conversion to "L"
     clips the samples to 255 instead."""
+    if not (image.size[0] and image.size[1]):
+        return pil.new("L", image.size), None
     try:
         samples = (image if image.mode == "I" else image.convert("I")).tobytes("raw", "I;16B")
     except (ValueError, OSError) as error:
