@@ -76,8 +76,9 @@ _PILLOW_HINT = ("install Pillow: apt install python3-pil (Debian's python3; in a
                 "--system-site-packages), or pip install Pillow")
 
 
-def compose(c: int, a: int) -> int:
-    """Channel value c under alpha a, composed onto black: round(c * a / 255).
+def compose(c: Any, a: Any) -> Any:
+    """Channel value c under alpha a, composed onto black: round(c * a / 255)
+    (ints, or NumPy arrays of them).
 
     >>> compose(255, 255), compose(255, 254), compose(200, 0), compose(1, 128)
     (255, 254, 0, 1)
@@ -179,9 +180,10 @@ def _colour_and_alpha(pil: Any, image: Any) -> Tuple[Any, Any]:
 
 
 def _compose_band(band: Any, alpha: Any) -> Any:
-    """One "L" band under an "L" alpha, composed onto black (see compose)."""
+    """One "L" band under an "L" alpha, composed onto black: compose() in
+    Pillow's image arithmetic."""
     image_math: Any = importlib.import_module("PIL.ImageMath")
-    # ImageMath computes in 32-bit integers: / is integer division here.
+    # ImageMath computes in 32-bit integers, where / is integer division.
     if hasattr(image_math, "lambda_eval"):
         return image_math.lambda_eval(lambda v: v["convert"]((v["c"] * v["a"] + 127) / 255, "L"), c=band, a=alpha)
     return image_math.eval("convert((c * a + 127) / 255, 'L')", c=band, a=alpha)
@@ -231,8 +233,8 @@ def array_to_rgb(array: Any) -> Any:
     colour, alpha = array[..., :3], array[..., 3:]
     if not alpha.size or alpha.min() == 255:
         return colour
-    # compose() on whole arrays: c * a + 127 is at most 65152, within uint16.
-    return ((colour.astype(np.uint16) * alpha + 127) // 255).astype(np.uint8)
+    # c * a + 127 is at most 65152: uint16 holds it.
+    return compose(colour.astype(np.uint16), alpha).astype(np.uint8)
 
 
 def array_to_bmp(array: Any) -> bytes:
