@@ -13,7 +13,7 @@ import unittest
 
 import gridseek
 from support import (HAVE_NUMPY, HAVE_PIL, Runs, bmp24, bmp24_rows, bmp_from_text, map_path, needs_numpy, needs_pil,
-                     pixels_from_text, png, read_map)
+                     odd_pngs, pixels_from_text, png, read_map)
 
 if HAVE_PIL:
     from PIL import Image
@@ -104,6 +104,22 @@ class Files(unittest.TestCase):
                 with self.subTest(what=what):
                     with self.assertRaisesRegex(ValueError, "cannot decode the PNG"):
                         gridseek.find_path(name, (0, 0), (1, 0))
+
+    @needs_pil
+    def test_odd_pngs(self):
+        # Damaged files are refused with the reader's complaint; tolerated oddities read as the plain file.
+        with tempfile.TemporaryDirectory() as tmp:
+            name = os.path.join(tmp, "odd.png")
+            for what, data, complaint in odd_pngs():
+                with open(name, "wb") as f:
+                    f.write(data)
+                with self.subTest(what=what):
+                    if complaint is None:
+                        self.assertEqual(gridseek.to_bmp(name)[:2], b"BM")
+                    else:
+                        with self.assertRaisesRegex(ValueError, "^" + re.escape(
+                                f"{name}: cannot decode the PNG: {complaint}") + "$"):
+                            gridseek.to_bmp(name)
 
     @needs_pil
     def test_png_bytes_are_bytes_not_a_file(self):

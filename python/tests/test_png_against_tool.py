@@ -9,12 +9,13 @@ Needs GRIDSEEK_TOOL (the tool's binary) and Pillow.
 
 import os
 import random
+import re
 import struct
 import subprocess
 import unittest
 
 import gridseek
-from support import HAVE_PIL, TOOL, Runs, bmp24_rows, needs_pil, needs_tool, png
+from support import HAVE_PIL, TOOL, Runs, bmp24_rows, needs_pil, needs_tool, odd_pngs, png
 
 if HAVE_PIL:
     from PIL import Image
@@ -119,6 +120,19 @@ class PngDecodingAsTheTool(Runs):
             with self.subTest(what=what):
                 self.assertDecodesAsTheTool(what, data)
 
+
+    def test_odd_files_are_refused_or_read_as_the_tool_does(self):
+        for what, data, complaint in odd_pngs():
+            with self.subTest(what=what):
+                path = self.write("odd.png", data)
+                if complaint is None:
+                    self.assertDecodesAsTheTool(what, data)
+                    continue
+                run = run_tool("ore", path, "0", "0")
+                self.assertEqual(run.returncode, 3, run.stderr)
+                self.assertIn(f"cannot decode the PNG: {complaint}", run.stderr.decode())
+                with self.assertRaisesRegex(ValueError, re.escape(f"cannot decode the PNG: {complaint}")):
+                    gridseek.to_bmp(path)
 
 
 if __name__ == "__main__":

@@ -35,7 +35,7 @@ import os
 import struct
 import sys
 import zlib
-from typing import TYPE_CHECKING, Any, List, Optional, Sequence, Tuple, Union
+from typing import TYPE_CHECKING, Any, List, NamedTuple, Optional, Sequence, Tuple, Union
 
 from ._bmp import MAX_SIDE, bmp24
 from ._check import MapError, describe
@@ -279,54 +279,117 @@ def _image_data_size(ihdr: bytes) -> int:
     return size
 
 
-def _checked_png(data: bytes) -> bytes:
-    """The PNG as the tool's reader (libpng) takes it: a file it refuses is
-    a ValueError with libpng's complaint. Critical chunks need a correct
+# The bit depths each colour type allows.
+_DEPTHS = {0: (1, 2, 4, 8, 16), 2: (8, 16), 3: (1, 2, 4, 8), 4: (8, 16), 6: (8, 16)}
+
+
+class _CheckedPng(NamedTuple):
+    data: bytes  # the chunks Pillow is to decode
+    palette_entries: int  # 0 without a palette
+
+
+def _chunk_name(kind: bytes) -> str:
+    return "".join(chr(c) if chr(c).isalpha() and c < 128 else f"[{c:02X}]" for c in kind)
+
+
+def _checked_png(data: bytes) -> _CheckedPng:
+    """The PNG as the tool's reader (libpng, with damage refused rather than
+    patched up) takes it: a file it refuses is a ValueError with libpng's
+    complaint. Chunks run from IHDR to IEND; critical chunks need a correct
     CRC, ancillary chunks with a wrong one are dropped, unknown critical
-    chunks are refused, and the image data must be a whole zlib stream with
-    every scanline in it. Reading ends with the image data: what follows
-    the last IDAT chunk is not looked at."""
-    at, chunks, ihdr = 8, [PNG_SIGNATURE], b""
+    chunks are refused; IHDR, PLTE and tRNS must be well formed and in
+    place, and the image data a whole zlib stream of exactly the scanlines
+    the header calls for."""
+    at, chunks, ihdr, palette_entries = 8, [PNG_SIGNATURE], b"", 0
+    colour_type, seen = -1, set()
     image_data: List[bytes] = []
     while True:
-        if at == len(data) and image_data:
-            break
         if at + 8 > len(data):
-            raise ValueError("read beyond end of data")
+            raise ValueError("the file ends early")
         length, kind = struct.unpack_from(">I4s", data, at)
-        if image_data and kind != b"IDAT":
-            break
+        name = _chunk_name(kind)
+        if not all(chr(c).isalpha() and c < 128 for c in kind):
+            raise ValueError(f"{name}: invalid chunk type")
         end = at + 12 + length
         if length > 0x7FFFFFFF or end > len(data):
-            raise ValueError("read beyond end of data")
+            raise ValueError("the file ends early")
         body = data[at + 8:end - 4]
+        at = end
         critical = not kind[0] & 0x20
         if zlib.crc32(kind + body) != struct.unpack_from(">I", data, end - 4)[0]:
             if critical:
-                raise ValueError(f"{kind.decode('latin-1')}: CRC error")
+                raise ValueError(f"{name}: CRC error")
+            continue
+        if not ihdr and kind in (b"PLTE", b"tRNS", b"IDAT", b"IEND"):
+            raise ValueError(f"{name}: missing IHDR")
+        if kind == b"IEND":
+            if not image_data:
+                raise ValueError("IEND: out of place")
+            if length:
+                raise ValueError("IEND: invalid")
+            break
+        # Ancillary chunks before IHDR, and every chunk but IDAT after the
+        # image data, are looked at no further.
+        skipped = (not ihdr and kind != b"IHDR") or (bool(image_data) and kind != b"IDAT")
+        if kind == b"IHDR":
+            if ihdr:
+                raise ValueError("IHDR: out of place")
+            if length != 13:
+                raise ValueError("IHDR: invalid")
+            width, height, depth, colour_type, compression, filtering, interlace = struct.unpack(">IIBBBBB", body)
+            if not (0 < width < 1 << 31 and 0 < height < 1 << 31 and depth in _DEPTHS.get(colour_type, ()) and
+                    compression == 0 and filtering == 0 and interlace in (0, 1)):
+                raise ValueError("Invalid IHDR data")
+            ihdr = body
+        elif skipped:
+            if critical and kind not in _KNOWN_CRITICAL:
+                raise ValueError(f"{name}: unhandled critical chunk")
+            continue
+        elif kind == b"PLTE":
+            if b"PLTE" in seen:
+                raise ValueError("PLTE: duplicate")
+            if colour_type in (0, 4):
+                raise ValueError("PLTE: ignored in grayscale PNG")
+            if length % 3 or length > 3 * 256:
+                raise ValueError("PLTE: invalid")
+            if length == 0:
+                raise ValueError("Invalid palette")
+            palette_entries = min(length // 3, 1 << ihdr[8]) if colour_type == 3 else 0
+        elif kind == b"tRNS":
+            if b"tRNS" in seen:
+                raise ValueError("tRNS: duplicate")
+            if colour_type == 3 and b"PLTE" not in seen:
+                raise ValueError("tRNS: out of place")
+            if colour_type in (4, 6):
+                raise ValueError("tRNS: invalid with alpha channel")
+            if length != {0: 2, 2: 6}.get(colour_type, length) or (colour_type == 3 and
+                                                                  not 0 < length <= palette_entries):
+                raise ValueError("tRNS: invalid")
+        elif kind == b"IDAT":
+            if colour_type == 3 and not palette_entries:
+                raise ValueError("IDAT: Missing PLTE before IDAT")
+            image_data.append(body)
         elif critical and kind not in _KNOWN_CRITICAL:
-            raise ValueError(f"{kind.decode('latin-1')}: unhandled critical chunk")
-        elif kind == b"IEND":
-            raise ValueError("IEND: out of place")
-        else:
-            ihdr = body if kind == b"IHDR" and not ihdr else ihdr
-            if kind == b"IDAT":
-                image_data.append(body)
-            chunks.append(data[at:end])
-        at = end
+            raise ValueError(f"{name}: unhandled critical chunk")
+        seen.add(kind)
+        chunks.append(data[at - 12 - length:at])
     # Count the scanline bytes without keeping them.
-    stream, produced = zlib.decompressobj(), 0
+    stream, produced, needed = zlib.decompressobj(), 0, _image_data_size(ihdr)
     try:
         for piece in image_data:
             while piece and not stream.eof:
                 produced += len(stream.decompress(piece, 1 << 20))
+                if produced > needed:
+                    raise ValueError("IDAT: Too much image data")
+                if stream.unused_data:
+                    raise ValueError("IDAT: Extra compressed data")
                 piece = stream.unconsumed_tail
     except zlib.error:
         raise ValueError("IDAT: incorrect data check") from None
-    if not stream.eof or produced < _image_data_size(ihdr):
+    if not stream.eof or produced < needed:
         raise ValueError("Not enough image data")
     chunks.append(struct.pack(">I", 0) + b"IEND" + struct.pack(">I", zlib.crc32(b"IEND")))
-    return b"".join(chunks)
+    return _CheckedPng(b"".join(chunks), palette_entries)
 
 
 def png_to_bmp(data: bytes, name: str = "the PNG", max_side: Optional[int] = None) -> bytes:
@@ -336,10 +399,12 @@ def png_to_bmp(data: bytes, name: str = "the PNG", max_side: Optional[int] = Non
     pil = _require_pillow("reading a PNG map")
     try:
         checked = _checked_png(data)
-        image = pil.open(io.BytesIO(checked), formats=["PNG"])
+        image = pil.open(io.BytesIO(checked.data), formats=["PNG"])
         too_large = max_side is not None and (image.width > max_side or image.height > max_side)
         if not too_large:
             image.load()
+            if checked.palette_entries:
+                _check_palette_indices(image, checked.palette_entries)
     except Exception as error:  # Pillow reports broken files with several exception types
         raise ValueError(f"{name}: cannot decode the PNG: {error}") from None
     if too_large:
@@ -347,8 +412,18 @@ def png_to_bmp(data: bytes, name: str = "the PNG", max_side: Optional[int] = Non
                          f"at most {max_side} on a side is supported")
     _png_key(image, data)
     if png_bit_depth(data) == 16 and data[25] == 2 and isinstance(image.info.get("transparency"), tuple):
-        return _rgb_image_to_bmp(_composed(pil, image, _rgb16_key_alpha(pil, image, checked, name)))
+        return _rgb_image_to_bmp(_composed(pil, image, _rgb16_key_alpha(pil, image, checked.data, name)))
     return image_to_bmp(image)
+
+
+def _check_palette_indices(image: Any, entries: int) -> None:
+    """A ValueError naming the first pixel (in rows from the top) whose
+    palette index lies beyond the palette's entries."""
+    indices = (image if image.mode == "P" else image.convert("P")).tobytes()
+    beyond = indices.translate(bytes(0 if i < entries else 1 for i in range(256))).find(1)
+    if beyond >= 0:
+        x, y = beyond % image.width, beyond // image.width
+        raise ValueError(f"pixel ({x}, {y}) has palette index {indices[beyond]}, beyond the {entries} entries")
 
 
 def _rgb16_key_alpha(pil: Any, image: Any, checked: bytes, name: str) -> Any:
