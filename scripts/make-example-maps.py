@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the sample maps in examples/maps/ (python3 standard library only).
+"""Writes the sample maps in examples/maps/ (python3's standard library and
+the Python package's BMP writer, imported from python/src in this checkout).
 
 Each map is generated from a fixed seed, so running the script again gives
 byte-identical files:
@@ -20,6 +21,10 @@ import os
 import struct
 import sys
 
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "python", "src"))
+from gridseek._bmp import bmp24_of_pixels  # noqa: E402  (the package's one 24-bit BMP writer)
+
 WHITE = (255, 255, 255)
 BLACK = (0, 0, 0)
 
@@ -39,19 +44,16 @@ class Lcg:
         return self.next() % n
 
 
-def bmp_bytes(width, height, pixels, bits, palette=None):
-    """A BMP file with a 40-byte info header. pixels[y][x] is an (r, g, b)
-    tuple for 24 bits, a palette index for 1 and 8 bits; row 0 is the top."""
+def palette_bmp(width, height, pixels, bits, palette):
+    """A palette BMP file with a 40-byte info header. pixels[y][x] is a
+    palette index (1 or 8 bits); row 0 is the top."""
     row_size = (bits * width + 31) // 32 * 4
-    colours = len(palette) if palette else 0
+    colours = len(palette)
     offset = 14 + 40 + 4 * colours
     body = bytearray()
     for y in range(height - 1, -1, -1):  # BMP rows are stored bottom row first
         row = bytearray()
-        if bits == 24:
-            for r, g, b in pixels[y]:
-                row += bytes((b, g, r))
-        elif bits == 8:
+        if bits == 8:
             row += bytes(pixels[y])
         elif bits == 1:
             for x0 in range(0, width, 8):
@@ -66,7 +68,7 @@ def bmp_bytes(width, height, pixels, bits, palette=None):
         body += row
     header = struct.pack("<2sIHHI", b"BM", offset + len(body), 0, 0, offset)
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(body), 2835, 2835, colours, 0)
-    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in (palette or []))
+    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in palette)
     return header + info + table + bytes(body)
 
 
@@ -90,7 +92,7 @@ def maze():
         stack.append((x + dx, y + dy))
     # Palette index 1 is white (passable), index 0 black.
     pixels = [[0 if wall[y][x] else 1 for x in range(width)] for y in range(height)]
-    return bmp_bytes(width, height, pixels, 1, palette=[BLACK, WHITE])
+    return palette_bmp(width, height, pixels, 1, [BLACK, WHITE])
 
 
 def cave():
@@ -129,7 +131,7 @@ def cave():
         for x in range(4, 9):
             pixels[y][x] = 1
     palette = [BLACK, WHITE, (128, 128, 128), (96, 88, 80)] + [BLACK] * 252
-    return bmp_bytes(width, height, pixels, 8, palette=palette)
+    return palette_bmp(width, height, pixels, 8, palette)
 
 
 def field():
@@ -148,12 +150,11 @@ def field():
     wall(44, 6, 45, 28, (30, 120, 50))      # ... turning into an L
     wall(50, 18, 63, 19, (90, 90, 90))      # a ledge from the right edge
     wall(20, 32, 25, 34, (250, 250, 250))   # almost white: still a wall
-    return bmp_bytes(width, height, pixels, 24)
+    return bmp24_of_pixels(pixels)
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "examples", "maps")
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "examples", "maps")
     os.makedirs(out, exist_ok=True)
     for name, make in (("maze.bmp", maze), ("cave.bmp", cave), ("field.bmp", field)):
         data = make()

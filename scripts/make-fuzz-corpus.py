@@ -7,12 +7,17 @@ creates OUTDIR/exports/ (image bytes + 17-byte trailer: control byte, then
 four little-endian 32-bit coordinates) and OUTDIR/bitmap/ (2-byte image
 length, image bytes, then 8-byte pixel operations); see fuzz/fuzz_*.cpp for
 the layouts. The maps cover every depth, both header kinds, short and
-all-white palettes, odd header fields and truncated files.
+all-white palettes, odd header fields and truncated files. Ordinary 24-bit
+maps come from the Python package's BMP writer, imported from python/src in
+this checkout; every other kind is written field by field here.
 """
 import hashlib
 import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "python", "src"))
+from gridseek._bmp import bmp24  # noqa: E402  (the package's one 24-bit BMP writer)
 
 WHITE, WALL, BLACK, RED = ".", "#", "B", "R"
 RGB = {WHITE: (255, 255, 255), WALL: (128, 128, 128), BLACK: (0, 0, 0), RED: (255, 0, 0)}
@@ -61,6 +66,8 @@ def encode(cells, bits, palette, core=False, clr_used=None, planes=1):
     """The BMP file of `cells` (rows top first) at `bits` per pixel."""
     height = len(cells)
     width = len(cells[0]) if height else 0
+    if bits == 24 and not (core or palette or clr_used is not None) and planes == 1:
+        return bmp24(width, height, bytes(v for row in cells for cell in row for v in RGB[cell]))
     index = {}
     if bits <= 8:
         for name in (WHITE, BLACK, WALL, RED):

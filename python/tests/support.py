@@ -1,6 +1,6 @@
-"""Helpers of the package's tests: maps written field by field, where the
-sample maps and the command-line tool are, and skips that CI turns into
-failures.
+"""Helpers of the package's tests: 24-bit maps from the package's BMP
+writer, other maps and PNG files written field by field, where the sample
+maps and the command-line tool are, and skips that CI turns into failures.
 
 Environment:
   GRIDSEEK_TOOL          the gridseek command-line tool, for the comparisons
@@ -16,6 +16,8 @@ import struct
 import tempfile
 import unittest
 import zlib
+
+from gridseek._bmp import bmp24_of_pixels
 
 CHECKOUT = os.environ.get("GRIDSEEK_CHECKOUT") or os.path.dirname(os.path.dirname(
     os.path.dirname(os.path.abspath(__file__))))
@@ -79,16 +81,19 @@ def pixels_from_text(rows):
 
 
 def bmp24(pixels):
-    """A 24-bit BMP with a 40-byte header, written field by field."""
-    width, height = len(pixels[0]), len(pixels)
+    """A 24-bit BMP of rows of (r, g, b), top row first, from the package's writer."""
+    return bmp24_of_pixels(pixels)
+
+
+def bmp24_rows(bmp):
+    """(width, height, rows of (r, g, b)) of a bottom-up 24-bit BMP with a 40-byte header."""
+    width, height = struct.unpack_from("<ii", bmp, 18)
     row_size = (24 * width + 31) // 32 * 4
-    body = bytearray()
-    for row in reversed(pixels):  # stored bottom row first
-        line = b"".join(bytes((b, g, r)) for r, g, b in row)
-        body += line + bytes(row_size - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(body), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(body), 2835, 2835, 0, 0)
-    return header + info + bytes(body)
+    rows = []
+    for y in range(height):
+        at = 54 + (height - 1 - y) * row_size
+        rows.append([(bmp[at + 3 * x + 2], bmp[at + 3 * x + 1], bmp[at + 3 * x]) for x in range(width)])
+    return width, height, rows
 
 
 def bmp_from_text(rows):
@@ -180,3 +185,89 @@ class Runs(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(data)
         return path
+
+
+def png_chunks(data):
+    """The chunks of a PNG's bytes, each whole (length, type, data, CRC)."""
+    at, out = 8, []
+    while at < len(data):
+        length = struct.unpack_from(">I", data, at)[0]
+        out.append(data[at:at + 12 + length])
+        at += 12 + length
+    return out
+
+
+def odd_pngs():
+    """(what, PNG bytes, the reader's complaint or None when the file is
+    read): damaged files and files with oddities a reader tolerates."""
+    rgb = [[(x * 40, y * 60, 200) for x in range(5)] for y in range(3)]
+    raw = b"".join(b"\0" + bytes(v for px in row for v in px) for row in rgb)
+    signature, ihdr, idat, iend = [PNG_SIGNATURE] + png_chunks(png(rgb))
+    palette = png([[(0,), (1,)]], colour_type=3, palette=[(255, 255, 255), (9, 9, 9)])
+    p_ihdr, plte, p_idat, p_iend = png_chunks(palette)
+    p_ihdr = PNG_SIGNATURE + p_ihdr
+
+    def ihdr_of(width, height, depth, colour_type, interlace=0):
+        return png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, interlace))
+
+    def crc_broken(chunk):
+        return chunk[:-4] + bytes(4)
+
+    text = png_chunk(b"tEXt", b"Title\0map")
+    return [
+        ("no IEND", signature + ihdr + idat, "the file ends early"),
+        ("cut in IDAT", (signature + ihdr + idat)[:50], "the file ends early"),
+        ("a chunk type that is no name", signature + ihdr + png_chunk(b"a\0b1", b"") + idat + iend,
+         "a[00]b[31]: invalid chunk type"),
+        ("IHDR twice", signature + ihdr + ihdr + idat + iend, "IHDR: out of place"),
+        ("IHDR of 12 bytes", signature + png_chunk(b"IHDR", ihdr[8:20]) + idat + iend, "IHDR: invalid"),
+        ("interlace method 2", signature + ihdr_of(5, 3, 8, 2, 2) + idat + iend, "Invalid IHDR data"),
+        ("bit depth 3", signature + ihdr_of(5, 3, 3, 0) + idat + iend, "Invalid IHDR data"),
+        ("16-bit palette", signature + ihdr_of(5, 3, 16, 3) + plte + idat + iend, "Invalid IHDR data"),
+        ("no width", signature + ihdr_of(0, 3, 8, 2) + idat + iend, "Invalid IHDR data"),
+        ("IEND with data", signature + ihdr + idat + png_chunk(b"IEND", b"x"), "IEND: invalid"),
+        ("IEND with a bad CRC", signature + ihdr + idat + crc_broken(iend), "IEND: CRC error"),
+        ("no IDAT", signature + ihdr + iend, "IEND: out of place"),
+        ("too few scanlines", signature + ihdr + png_chunk(b"IDAT", zlib.compress(raw[:-3])) + iend,
+         "Not enough image data"),
+        ("too many scanlines", signature + ihdr + png_chunk(b"IDAT", zlib.compress(raw + bytes(16))) + iend,
+         "IDAT: Too much image data"),
+        ("bytes after the compressed data", signature + ihdr + png_chunk(b"IDAT", zlib.compress(raw) + b"\1\2") +
+         iend, "IDAT: Extra compressed data"),
+        ("a palette picture without PLTE", p_ihdr + p_idat + p_iend, "IDAT: Missing PLTE before IDAT"),
+        ("PLTE twice", p_ihdr + plte + plte + p_idat + p_iend, "PLTE: duplicate"),
+        ("PLTE of 4 bytes", p_ihdr + png_chunk(b"PLTE", b"\1\2\3\4") + p_idat + p_iend, "PLTE: invalid"),
+        ("PLTE of no entries", p_ihdr + png_chunk(b"PLTE", b"") + p_idat + p_iend, "Invalid palette"),
+        ("PLTE in a grey picture", png([[(1,)]], palette=[(1, 2, 3)]), "PLTE: ignored in grayscale PNG"),
+        ("an index beyond the palette", png([[(0,), (1,)], [(3,), (2,)]], depth=2, colour_type=3,
+                                            palette=[(0, 0, 0), (255, 255, 255)]),
+         "pixel (0, 1) has palette index 3, beyond the 2 entries"),
+        ("an index beyond the palette, interlaced", png([[(1,)] * 3, [(1,), (0,), (2,)]], colour_type=3,
+                                                        palette=[(0, 0, 0), (255, 255, 255)], interlace=True),
+         "pixel (2, 1) has palette index 2, beyond the 2 entries"),
+        ("tRNS before PLTE", p_ihdr + png_chunk(b"tRNS", b"\0") + plte + p_idat + p_iend, "tRNS: out of place"),
+        ("tRNS twice", png(rgb, trns=bytes(6))[:33] + png_chunk(b"tRNS", bytes(6)) + png(rgb, trns=bytes(6))[33:],
+         "tRNS: duplicate"),
+        ("tRNS longer than the palette", png([[(0,)]], colour_type=3, palette=[(1, 2, 3)], trns=b"\0\0"),
+         "tRNS: invalid"),
+        ("tRNS of no entries", png([[(0,)]], colour_type=3, palette=[(1, 2, 3)], trns=b""), "tRNS: invalid"),
+        ("grey tRNS of 3 bytes", png([[(1,)]], trns=b"\0\1\2"), "tRNS: invalid"),
+        ("RGB tRNS of 2 bytes", png([[(1, 2, 3)]], trns=b"\0\1"), "tRNS: invalid"),
+        ("tRNS with an alpha channel", png([[(1, 2, 3, 4)]], trns=bytes(6)), "tRNS: invalid with alpha channel"),
+        ("an unknown critical chunk", signature + ihdr + png_chunk(b"ABCD", b"x") + idat + iend,
+         "ABCD: unhandled critical chunk"),
+        # Read all the same:
+        ("an ancillary chunk with a bad CRC", signature + ihdr + crc_broken(text) + idat + iend, None),
+        ("a tRNS with a bad CRC", signature + ihdr + crc_broken(png_chunk(b"tRNS", b"\0\0\0\0\0\0")) + idat + iend,
+         None),
+        ("unknown ancillary chunks, before IHDR too", signature + text + ihdr + png_chunk(b"abCd", b"x") + idat +
+         iend, None),
+        ("colour chunks of any content", signature + ihdr + png_chunk(b"gAMA", bytes(4)) +
+         png_chunk(b"sRGB", b"\7") + png_chunk(b"iCCP", b"x\0\0junk") + png_chunk(b"cHRM", b"") + idat + iend, None),
+        ("tRNS and PLTE after the image data", signature + ihdr + idat + png_chunk(b"tRNS", bytes(6)) +
+         png_chunk(b"PLTE", b"\1\2\3") + iend, None),
+        ("IDAT after the compressed data ended", signature + ihdr + idat + text + png_chunk(b"IDAT", b"\1\2") + iend,
+         None),
+        ("bytes after IEND", signature + ihdr + idat + iend + b"junk", None),
+        ("a suggested palette in an RGB picture", signature + ihdr + png_chunk(b"PLTE", b"\1\2\3") + idat + iend, None),
+    ]

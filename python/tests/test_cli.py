@@ -90,13 +90,16 @@ class Searches(Runs):
     @needs_pil
     def test_png_map_is_read_as_the_package_reads_it(self):
         rows = ["..........", ".gggg.###.", ".g..g...#.", ".g..ggg.#.", "......g..."]
-        name = self.write("map.png", png(pixels_from_text(rows)))
+        pixels = pixels_from_text(rows)
         same = self.write("map.bmp", bmp_from_text(rows))
-        for args in (("path", "0", "0", "9", "4"), ("path", "2", "2", "9", "0"), ("ore", "2", "2")):
-            with self.subTest(args=args):
-                from_png = run_module(args[0], name, *args[1:])
-                self.assertEqual(from_png, run_module(args[0], same, *args[1:]))
-                self.assertIn(from_png[0], (FOUND, NOT_FOUND))
+        for depth, name in ((8, self.write("map.png", png(pixels))),
+                            (16, self.write("deep.png", png([[tuple(v * 257 for v in px) for px in row]
+                                                             for row in pixels], depth=16)))):
+            for args in (("path", "0", "0", "9", "4"), ("path", "2", "2", "9", "0"), ("ore", "2", "2")):
+                with self.subTest(depth=depth, args=args):
+                    from_png = run_module(args[0], name, *args[1:])
+                    self.assertEqual(from_png, run_module(args[0], same, *args[1:]))
+                    self.assertIn(from_png[0], (FOUND, NOT_FOUND))
 
 
 class BadMaps(Runs):
@@ -184,7 +187,6 @@ class BadMaps(Runs):
             ("unknown critical chunk", file(png_chunk(b"ABCD", b"x"), idat, iend), "cannot decode the PNG"),
             ("filter type 7", file(png_chunk(b"IDAT", zlib.compress(b"\7" + scanlines[1:])), iend),
              "cannot decode the PNG"),
-            ("16 bits per channel", png([[(65535, 65535, 65535)]], depth=16), "16 bits per channel are not supported"),
         ]
         for what, data, message in cases:
             name = self.write("broken.png", data)

@@ -48,14 +48,15 @@ def pixels_from_text(rows):
 
 
 def bmp24(pixels):
-    width, height = len(pixels[0]), len(pixels)
-    row_size = (24 * width + 31) // 32 * 4
-    body = bytearray()
-    for row in reversed(pixels):
-        line = b"".join(bytes((b, g, r)) for r, g, b in row)
-        body += line + bytes(row_size - len(line))
-    return (struct.pack("<2sIHHI", b"BM", 54 + len(body), 0, 0, 54) +
-            struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(body), 0, 0, 0, 0) + bytes(body))
+    """A 24-bit BMP of rows of (r, g, b), top row first, from the Python
+    package's BMP writer (python/src in this checkout; the package need not
+    be installed)."""
+    import sys
+    source = os.path.join(ROOT, "python", "src")
+    if source not in sys.path:
+        sys.path.insert(0, source)
+    from gridseek._bmp import bmp24_of_pixels
+    return bmp24_of_pixels(pixels)
 
 
 def png_chunk(kind, data):

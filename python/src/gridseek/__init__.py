@@ -21,15 +21,18 @@ A map may be
   - the bytes of a BMP file (bytes, bytearray, memoryview or any buffer):
     handed to the library exactly as they are;
   - a str or pathlib.Path naming a BMP file (read as it is) or a PNG file
-    (decoded with Pillow, alpha composed onto black as the gridseek
-    command-line tool does);
-  - a Pillow Image in any mode: converted to RGB, alpha composed onto black;
+    (decoded with Pillow, its samples as stored, 16-bit ones cut to their
+    high byte, as the gridseek command-line tool reads it);
+  - a Pillow Image in any mode: converted to RGB;
   - a NumPy array, read as the image of its values: H x W bool a mask
-    (True passable), H x W uint8 grey levels (255 passable), H x W x 2, 3 or
-    4 uint8 grey and alpha, RGB or RGBA;
+    (True passable), H x W uint8 grey levels (255 passable), H x W x 3 or
+    4 uint8 RGB or RGBA;
   - a gridseek.Map: a map checked and converted once, for many searches.
-Images and arrays become a 24-bit BMP in memory (see to_bmp). Pillow and
-NumPy are optional: nothing imports them until such a map is passed.
+Images and arrays become a 24-bit BMP in memory (see to_bmp). Alpha is
+composed onto black: a channel c under alpha a becomes round(c * a / 255),
+so only opaque white is passable and fully transparent pixels are black.
+Pillow and NumPy are optional: nothing imports them until such a map is
+passed.
 
 Every map is checked with the library's own header check first: one the
 library does not read is a MapError (a ValueError) that says why. Cells

@@ -11,23 +11,20 @@ library reads.
   "RGBA" images). np.asarray(image) of an image in those modes gives the
   image's map.
 
-Images, arrays and PNG files become a 24-bit BMP with a 40-byte header,
-rows stored bottom row first: the file the command-line tool builds from a
-PNG, byte for byte.
+Images, arrays and PNG files become a 24-bit BMP (the package's one
+writer, _bmp.bmp24); a PNG's pixels are those the command-line tool reads
+from it.
 
-Alpha is composed onto black the way the command-line tool's PNG reader
-(libpng's simplified API) does it, in linear light at 8-bit precision:
-each channel value c is taken to linear light, lin = round(255 (c/255)^g)
-with g = 1/0.45455 for an sRGB image, multiplied by alpha with rounding
-((t + (t >> 8)) >> 8 for t = lin * alpha + 128), and taken back,
-round(255 (L/255)^(1/2.2)). An opaque pixel keeps its colour and a fully
-transparent one turns black. So a white pixel stays passable at alpha 255
-and 254 (254 rounds back to 255) and at no lower alpha.
+A pixel of channel value c and alpha a (both 0 to 255) is composed onto
+black as c' = (c * a + 127) // 255, which is round(c * a / 255): an opaque
+pixel keeps its colour, a fully transparent one is black, and white stays
+white (passable) at alpha 255 only. A pixel without alpha has alpha 255.
 
-A PNG file with a gAMA chunk (and no sRGB chunk) is read as the tool reads
-it: g = 1/gamma above, and opaque pixels go through
-round(255 (c/255)^(1/(2.2 gamma))) when gamma differs enough from sRGB's
-(see _gamma_is_significant).
+A PNG's samples are taken as stored: gAMA, sRGB, cHRM and iCCP chunks are
+ignored. A 16-bit sample keeps its high byte (v >> 8); a tRNS colour is
+matched against the whole stored sample first (of its bits, those of the
+file's depth count). Palette entries, grey and tRNS expand to RGBA as PNG
+defines them.
 """
 
 from __future__ import annotations
@@ -38,8 +35,9 @@ import os
 import struct
 import sys
 import zlib
-from typing import TYPE_CHECKING, Any, List, Optional, Tuple, Union
+from typing import TYPE_CHECKING, Any, List, NamedTuple, Optional, Sequence, Tuple, Union
 
+from ._bmp import MAX_SIDE, bmp24
 from ._check import MapError, describe
 
 if sys.version_info >= (3, 8):
@@ -50,7 +48,8 @@ else:  # pragma: no cover
 if TYPE_CHECKING:  # only for type checkers: NumPy stays optional at run time
     import numpy
 
-__all__ = ["ImageLike", "PillowImage", "to_bmp", "map_data", "load_map_file", "PNG_SIGNATURE", "MAX_PNG_SIDE"]
+__all__ = ["ImageLike", "PillowImage", "to_bmp", "map_data", "load_map_file", "compose", "PNG_SIGNATURE",
+           "MAX_PNG_SIDE"]
 
 
 class PillowImage(Protocol):
@@ -76,52 +75,15 @@ MAX_PNG_SIDE = 32767
 _PILLOW_HINT = ("install Pillow: apt install python3-pil (Debian's python3; in a venv made with "
                 "--system-site-packages), or pip install Pillow")
 
-# Gammas are kept as the tool's PNG reader keeps them: integers in units of
-# 1/100000, as in a gAMA chunk (sRGB's is 45455), with reciprocals and
-# products rounded to the nearest unit. The screen is sRGB's 2.2.
-_SRGB_GAMMA = 45455
-_SCREEN_GAMMA = 220000
 
+def compose(c: Any, a: Any) -> Any:
+    """Channel value c under alpha a, composed onto black: round(c * a / 255)
+    (ints, or NumPy arrays of them).
 
-def _reciprocal(a: int, b: int = 100000) -> int:
-    """round(10^15 / (a b)): 1/(a b) in units of 1/100000 for a and b in those units."""
-    return (10 ** 15 + a * b // 2) // (a * b)
-
-
-def _gamma_is_significant(g5: int, alpha: bool) -> bool:
-    """Whether the tool's PNG reader corrects the opaque pixels of a file of
-    gAMA g5. With p the file gamma times the screen gamma and r = 1/p: a
-    file with alpha (an alpha channel or tRNS) is corrected when r lies
-    outside [0.95, 1.05], one without when p or r falls below 0.95.
-    (Measured against the tool at the edges: the two cases differ.)"""
-    product = (g5 * _SCREEN_GAMMA + 50000) // 100000
-    reciprocal = _reciprocal(g5, _SCREEN_GAMMA)
-    if alpha:
-        return reciprocal < 95000 or reciprocal > 105000
-    return product < 95000 or reciprocal < 95000
-
-
-def _power_table(exponent5: int) -> bytes:
-    """round(255 (i/255)^e) for i in 0..255, e = exponent5 / 100000."""
-    return bytes(min(255, int(255 * (i / 255) ** (exponent5 * 0.00001) + 0.5)) for i in range(256))
-
-
-class _Gamma:
-    """The three 256-entry tables of one file gamma: opaque pixels (file to
-    sRGB; None when they stay as they are), channel to linear light, linear
-    light to sRGB."""
-
-    def __init__(self, g5: int, alpha: bool = False) -> None:
-        self.opaque: Optional[bytes] = None
-        if g5 != _SRGB_GAMMA and _gamma_is_significant(g5, alpha):
-            self.opaque = _power_table(_reciprocal(g5, _SCREEN_GAMMA))
-        # A file within 5% of linear light is taken as linear as it stands.
-        to_linear = _reciprocal(g5)
-        self.to_linear = bytes(range(256)) if 95000 <= to_linear <= 105000 else _power_table(to_linear)
-        self.from_linear = _power_table(_reciprocal(_SCREEN_GAMMA))
-
-
-_SRGB = _Gamma(_SRGB_GAMMA)
+    >>> compose(255, 255), compose(255, 254), compose(200, 0), compose(1, 128)
+    (255, 254, 0, 1)
+    """
+    return (c * a + 127) // 255
 
 
 def _require_pillow(purpose: str) -> Any:
@@ -137,88 +99,116 @@ def _loaded(module: str) -> Any:
     return sys.modules.get(module)
 
 
-# A picture without pixels still gets a pixel area of this many bytes: the
-# library reads only files with pixel bytes after the headers, and a map
-# without cells is a map like any other (every cell is outside it).
-NO_PIXELS_PAD = 4
-
-
-def bmp24_header(width: int, height: int) -> bytes:
-    """The 54 header bytes of a 24-bit BMP of width x height pixels (whose
-    pixel area is NO_PIXELS_PAD zero bytes when it has no pixels)."""
-    row_size = (24 * width + 31) // 32 * 4
-    pixels = row_size * height
-    size = 54 + (pixels or NO_PIXELS_PAD)
-    fits = size <= 0xFFFFFFFF
-    # bfSize and biSizeImage may be 0 when unknown; 2835 pixels per metre is 72 dpi.
-    return (struct.pack("<2sIHHI", b"BM", size if fits else 0, 0, 0, 54) +
-            struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, pixels if fits else 0, 2835, 2835, 0, 0))
-
-
 # --- Pillow images ----------------------------------------------------------
 
 _ALPHA_MODES = ("RGBA", "LA", "PA", "RGBa", "La")
+# Modes of 16-bit grey samples. Pillow before 10 opens a 16-bit grey PNG as
+# mode "I" (32-bit integers holding the samples), later versions as "I;16".
+_SIXTEEN_BIT_MODES = ("I;16", "I;16L", "I;16B", "I;16N")
 
 
 def _has_alpha(image: Any) -> bool:
     return image.mode in _ALPHA_MODES or (image.mode in ("P", "L", "RGB", "1", "I") and "transparency" in image.info)
 
 
-def _compose_channel(pil: Any, channel: Any, alpha: Any, gamma: _Gamma) -> Any:
-    image_math: Any = importlib.import_module("PIL.ImageMath")
-    linear = channel.point(list(gamma.to_linear))
-    premultiplied = image_math.eval("convert(((c * a + 128) + ((c * a + 128) >> 8)) >> 8, 'L')", c=linear, a=alpha)
-    composed = premultiplied.point(list(gamma.from_linear))
-    opaque_value = channel if gamma.opaque is None else channel.point(list(gamma.opaque))
-    opaque = alpha.point([255 if v == 255 else 0 for v in range(256)])
-    return pil.composite(opaque_value, composed, opaque)
+def _key_values(key: Any) -> Tuple[int, ...]:
+    """The samples of a "transparency" colour key (none for a palette's alphas)."""
+    if isinstance(key, int):
+        return (key,)
+    return tuple(key) if isinstance(key, tuple) else ()
 
 
-def _rgb_image(image: Any, gamma: _Gamma = _SRGB) -> Any:
-    """An RGB Pillow image of any image, alpha composed onto black."""
-    pil = _require_pillow("a Pillow image map")
+def _sixteen_bit_grey(image: Any) -> bool:
+    return image.mode in _SIXTEEN_BIT_MODES or (image.mode == "I" and getattr(image, "format", None) == "PNG")
+
+
+def _key_alpha(samples: Sequence[Tuple[Any, Any]], key: Sequence[int]) -> Any:
+    """The alpha of a colour key on 16-bit samples: 0 where every channel's
+    sample equals the key's, 255 elsewhere. samples holds each channel's
+    high and low bytes as "L" images."""
+    chops: Any = importlib.import_module("PIL.ImageChops")
+    alpha = None
+    for (high, low), value in zip(samples, key):
+        for plane, byte in ((high, value >> 8), (low, value & 0xFF)):
+            differs = plane.point([0 if v == byte else 255 for v in range(256)])
+            alpha = differs if alpha is None else chops.lighter(alpha, differs)
+    return alpha
+
+
+def _grey16(pil: Any, image: Any) -> Tuple[Any, Any]:
+    """(the high bytes as an "L" image, the alpha of its tRNS key or None)
+    of an image of 16-bit grey samples. Pillow's own conversion to "L"
+    clips the samples to 255 instead."""
+    if not (image.size[0] and image.size[1]):
+        return pil.new("L", image.size), None
+    try:
+        samples = (image if image.mode == "I" else image.convert("I")).tobytes("raw", "I;16B")
+    except (ValueError, OSError) as error:
+        raise ValueError(f"cannot read the 16-bit samples of a mode {image.mode} image: {error}") from None
+    high = pil.frombytes("L", image.size, samples[0::2])
+    key = image.info.get("transparency")
+    if not isinstance(key, int):
+        return high, None
+    low = pil.frombytes("L", image.size, samples[1::2])
+    return high, _key_alpha([(high, low)], [key])
+
+
+def _check_grey_levels(image: Any) -> None:
+    """Mode "I" and "F" images are read as grey levels 0 to 255: refuse
+    values that Pillow would clip into that range."""
+    low, high = image.getextrema() if image.size[0] and image.size[1] else (0, 0)
+    if low < 0 or high > 255:
+        raise ValueError(f"a mode {image.mode} image map holds grey levels 0 to 255 (255 white), but its values run "
+                         f"from {low} to {high}; convert them to that range (or use mode I;16 for 16-bit samples)")
+
+
+def _colour_and_alpha(pil: Any, image: Any) -> Tuple[Any, Any]:
+    """(an RGB or L image of the colours, an L image of the alpha or None)."""
+    if _sixteen_bit_grey(image):
+        return _grey16(pil, image)
+    if image.mode in ("I", "F"):
+        _check_grey_levels(image)
+    key = image.info.get("transparency")
+    if image.mode in ("1", "L", "I", "RGB") and max(_key_values(key), default=0) > 255:
+        # Pillow would match the key's low byte; a 16-bit PNG's key needs its whole samples.
+        raise ValueError(f"a mode {image.mode} image's transparent colour {key} is not of 8-bit samples; "
+                         "pass a 16-bit PNG by its file name")
     if _has_alpha(image):
         rgba = image.convert("RGBA")
-        red, green, blue, alpha = rgba.split()
-        if alpha.getextrema() != (255, 255):
-            return pil.merge("RGB", [_compose_channel(pil, c, alpha, gamma) for c in (red, green, blue)])
-        image = rgba  # opaque throughout (a screenshot saved with alpha, say): nothing to compose
-    rgb = image if image.mode == "RGB" else image.convert("RGB")
-    if gamma.opaque is not None:
-        rgb = rgb.point(list(gamma.opaque) * 3)
-    return rgb
+        return rgba.convert("RGB"), rgba.getchannel("A")
+    return image, None
 
 
-def image_to_bmp(image: Any, gamma: _Gamma = _SRGB) -> bytes:
-    """A 24-bit BMP of a Pillow image (any mode), alpha composed onto black."""
-    rgb = _rgb_image(image, gamma)
+def _compose_band(band: Any, alpha: Any) -> Any:
+    """One "L" band under an "L" alpha, composed onto black: compose() in
+    Pillow's image arithmetic."""
+    image_math: Any = importlib.import_module("PIL.ImageMath")
+    # ImageMath computes in 32-bit integers, where / is integer division.
+    if hasattr(image_math, "lambda_eval"):
+        return image_math.lambda_eval(lambda v: v["convert"]((v["c"] * v["a"] + 127) / 255, "L"), c=band, a=alpha)
+    return image_math.eval("convert((c * a + 127) / 255, 'L')", c=band, a=alpha)
+
+
+def _composed(pil: Any, colour: Any, alpha: Any) -> Any:
+    """An RGB image of colours under alpha (None: opaque), composed onto black."""
+    rgb = colour if colour.mode == "RGB" else colour.convert("RGB")
+    if alpha is None or alpha.getextrema() == (255, 255):
+        return rgb  # opaque throughout (a screenshot saved with alpha, say): nothing to compose
+    return pil.merge("RGB", [_compose_band(band, alpha) for band in rgb.split()])
+
+
+def _rgb_image_to_bmp(rgb: Any) -> bytes:
     width, height = rgb.size
-    row_size = (24 * width + 31) // 32 * 4
-    # Pillow's raw encoder writes BGR rows padded to row_size, bottom row first.
-    pixels: bytes = rgb.tobytes("raw", ("BGR", row_size, -1)) if width and height else bytes(NO_PIXELS_PAD)
-    return bmp24_header(width, height) + pixels
+    return bmp24(width, height, rgb.tobytes() if width and height else b"")
+
+
+def image_to_bmp(image: Any) -> bytes:
+    """A 24-bit BMP of a Pillow image (any mode), alpha composed onto black."""
+    pil = _require_pillow("a Pillow image map")
+    return _rgb_image_to_bmp(_composed(pil, *_colour_and_alpha(pil, image)))
 
 
 # --- NumPy arrays -----------------------------------------------------------
-
-def _composition_table(np: Any, gamma: _Gamma) -> Any:
-    """table[alpha, c]: channel value c under alpha, composed onto black."""
-    to_linear = np.frombuffer(gamma.to_linear, dtype=np.uint8).astype(np.uint32)
-    from_linear = np.frombuffer(gamma.from_linear, dtype=np.uint8)
-    t = np.arange(256, dtype=np.uint32)[:, None] * to_linear[None, :] + 128
-    table = from_linear[(t + (t >> 8)) >> 8]
-    table[255] = np.arange(256) if gamma.opaque is None else np.frombuffer(gamma.opaque, dtype=np.uint8)
-    return table
-
-
-def _compose_array(np: Any, colour: Any, alpha: Any, gamma: _Gamma) -> Any:
-    """H x W x C colour channels under H x W alpha, composed onto black."""
-    if alpha.min() == 255:
-        return colour
-    # One lookup per channel value, indexed by alpha * 256 + value.
-    index = (alpha.astype(np.uint16) << 8)[..., None] | colour
-    return _composition_table(np, gamma).reshape(-1)[index]
-
 
 def array_to_rgb(array: Any) -> Any:
     """The map array's colours: H x W x 3 uint8 RGB, or H x W x 1 for a mask
@@ -240,7 +230,11 @@ def array_to_rgb(array: Any) -> Any:
         raise TypeError(f"an RGB or RGBA map array must be uint8, not {array.dtype}")
     if array.shape[2] == 3:
         return array
-    return _compose_array(np, array[..., :3], array[..., 3], _SRGB)
+    colour, alpha = array[..., :3], array[..., 3:]
+    if not alpha.size or alpha.min() == 255:
+        return colour
+    # c * a + 127 is at most 65152: uint16 holds it.
+    return compose(colour.astype(np.uint16), alpha).astype(np.uint8)
 
 
 def array_to_bmp(array: Any) -> bytes:
@@ -248,19 +242,9 @@ def array_to_bmp(array: Any) -> bytes:
     np = _loaded("numpy")
     rgb = array_to_rgb(array)
     height, width = rgb.shape[0], rgb.shape[1]
-    if height > 0x7FFFFFFF or width > 0x7FFFFFFF:
-        raise ValueError(f"a map array is at most 2147483647 pixels on a side, not {width} x {height}")
-    row_size = (24 * width + 31) // 32 * 4
-    if not (width and height):
-        return bmp24_header(width, height) + bytes(NO_PIXELS_PAD)
-    # The file is written in one block: the header, then the rows, bottom
-    # row first, each pixel blue, green, red, each row padded with zeros.
-    file = np.zeros(54 + height * row_size, dtype=np.uint8)
-    file[:54] = np.frombuffer(bmp24_header(width, height), dtype=np.uint8)
-    rows = file[54:].reshape(height, row_size)
-    rows[:, :3 * width].reshape(height, width, 3)[...] = rgb[::-1, :, ::-1]
-    data: bytes = file.tobytes()
-    return data
+    if height > MAX_SIDE or width > MAX_SIDE:
+        raise ValueError(f"a map array is at most {MAX_SIDE} pixels on a side, not {width} x {height}")
+    return bmp24(width, height, np.ascontiguousarray(np.broadcast_to(rgb, (height, width, 3))).tobytes())
 
 
 # --- files -------------------------------------------------------------------
@@ -268,15 +252,6 @@ def array_to_bmp(array: Any) -> bytes:
 def png_bit_depth(data: bytes) -> int:
     """The bit depth in a PNG's IHDR (0 when the header is cut short)."""
     return data[24] if len(data) > 24 else 0
-
-
-def _file_gamma(image: Any) -> _Gamma:
-    """The gamma tables of a decoded PNG: its gAMA chunk's, or sRGB's when
-    it has none or an sRGB chunk overrides it."""
-    value = image.info.get("gamma")
-    if "srgb" in image.info or not isinstance(value, (int, float)) or round(value * 100000) <= 0:
-        return _SRGB
-    return _Gamma(round(value * 100000), _has_alpha(image))
 
 
 # PNG layout: the 8-byte signature, then chunks: length (u32, big-endian),
@@ -304,95 +279,180 @@ def _image_data_size(ihdr: bytes) -> int:
     return size
 
 
-def _checked_png(data: bytes) -> bytes:
-    """The PNG as the tool's reader (libpng) takes it: a file it refuses is
-    a ValueError with libpng's complaint. Critical chunks need a correct
+# The bit depths each colour type allows.
+_DEPTHS = {0: (1, 2, 4, 8, 16), 2: (8, 16), 3: (1, 2, 4, 8), 4: (8, 16), 6: (8, 16)}
+
+
+class _CheckedPng(NamedTuple):
+    data: bytes  # the chunks Pillow is to decode
+    palette_entries: int  # 0 without a palette
+
+
+def _chunk_name(kind: bytes) -> str:
+    return "".join(chr(c) if chr(c).isalpha() and c < 128 else f"[{c:02X}]" for c in kind)
+
+
+def _checked_png(data: bytes) -> _CheckedPng:
+    """The PNG as the tool's reader (libpng, with damage refused rather than
+    patched up) takes it: a file it refuses is a ValueError with libpng's
+    complaint. Chunks run from IHDR to IEND; critical chunks need a correct
     CRC, ancillary chunks with a wrong one are dropped, unknown critical
-    chunks are refused, and the image data must be a whole zlib stream with
-    every scanline in it. Reading ends with the image data: what follows
-    the last IDAT chunk is not looked at."""
-    at, chunks, ihdr = 8, [PNG_SIGNATURE], b""
+    chunks are refused; IHDR, PLTE and tRNS must be well formed and in
+    place, and the image data a whole zlib stream of exactly the scanlines
+    the header calls for."""
+    at, chunks, ihdr, palette_entries = 8, [PNG_SIGNATURE], b"", 0
+    colour_type, seen = -1, set()
     image_data: List[bytes] = []
     while True:
-        if at == len(data) and image_data:
-            break
         if at + 8 > len(data):
-            raise ValueError("read beyond end of data")
+            raise ValueError("the file ends early")
         length, kind = struct.unpack_from(">I4s", data, at)
-        if image_data and kind != b"IDAT":
-            break
+        name = _chunk_name(kind)
+        if not all(chr(c).isalpha() and c < 128 for c in kind):
+            raise ValueError(f"{name}: invalid chunk type")
         end = at + 12 + length
         if length > 0x7FFFFFFF or end > len(data):
-            raise ValueError("read beyond end of data")
+            raise ValueError("the file ends early")
         body = data[at + 8:end - 4]
+        at = end
         critical = not kind[0] & 0x20
         if zlib.crc32(kind + body) != struct.unpack_from(">I", data, end - 4)[0]:
             if critical:
-                raise ValueError(f"{kind.decode('latin-1')}: CRC error")
+                raise ValueError(f"{name}: CRC error")
+            continue
+        if not ihdr and kind in (b"PLTE", b"tRNS", b"IDAT", b"IEND"):
+            raise ValueError(f"{name}: missing IHDR")
+        if kind == b"IEND":
+            if not image_data:
+                raise ValueError("IEND: out of place")
+            if length:
+                raise ValueError("IEND: invalid")
+            break
+        # Ancillary chunks before IHDR, and every chunk but IDAT after the
+        # image data, are looked at no further.
+        skipped = (not ihdr and kind != b"IHDR") or (bool(image_data) and kind != b"IDAT")
+        if kind == b"IHDR":
+            if ihdr:
+                raise ValueError("IHDR: out of place")
+            if length != 13:
+                raise ValueError("IHDR: invalid")
+            width, height, depth, colour_type, compression, filtering, interlace = struct.unpack(">IIBBBBB", body)
+            if not (0 < width < 1 << 31 and 0 < height < 1 << 31 and depth in _DEPTHS.get(colour_type, ()) and
+                    compression == 0 and filtering == 0 and interlace in (0, 1)):
+                raise ValueError("Invalid IHDR data")
+            ihdr = body
+        elif skipped:
+            if critical and kind not in _KNOWN_CRITICAL:
+                raise ValueError(f"{name}: unhandled critical chunk")
+            continue
+        elif kind == b"PLTE":
+            if b"PLTE" in seen:
+                raise ValueError("PLTE: duplicate")
+            if colour_type in (0, 4):
+                raise ValueError("PLTE: ignored in grayscale PNG")
+            if length % 3 or length > 3 * 256:
+                raise ValueError("PLTE: invalid")
+            if length == 0:
+                raise ValueError("Invalid palette")
+            palette_entries = min(length // 3, 1 << ihdr[8]) if colour_type == 3 else 0
+        elif kind == b"tRNS":
+            if b"tRNS" in seen:
+                raise ValueError("tRNS: duplicate")
+            if colour_type == 3 and b"PLTE" not in seen:
+                raise ValueError("tRNS: out of place")
+            if colour_type in (4, 6):
+                raise ValueError("tRNS: invalid with alpha channel")
+            if length != {0: 2, 2: 6}.get(colour_type, length) or (colour_type == 3 and
+                                                                  not 0 < length <= palette_entries):
+                raise ValueError("tRNS: invalid")
+        elif kind == b"IDAT":
+            if colour_type == 3 and not palette_entries:
+                raise ValueError("IDAT: Missing PLTE before IDAT")
+            image_data.append(body)
         elif critical and kind not in _KNOWN_CRITICAL:
-            raise ValueError(f"{kind.decode('latin-1')}: unhandled critical chunk")
-        elif kind == b"IEND":
-            raise ValueError("IEND: out of place")
-        else:
-            ihdr = body if kind == b"IHDR" and not ihdr else ihdr
-            if kind == b"IDAT":
-                image_data.append(body)
-            chunks.append(data[at:end])
-        at = end
+            raise ValueError(f"{name}: unhandled critical chunk")
+        seen.add(kind)
+        chunks.append(data[at - 12 - length:at])
     # Count the scanline bytes without keeping them.
-    stream, produced = zlib.decompressobj(), 0
+    stream, produced, needed = zlib.decompressobj(), 0, _image_data_size(ihdr)
     try:
         for piece in image_data:
             while piece and not stream.eof:
                 produced += len(stream.decompress(piece, 1 << 20))
+                if produced > needed:
+                    raise ValueError("IDAT: Too much image data")
+                if stream.unused_data:
+                    raise ValueError("IDAT: Extra compressed data")
                 piece = stream.unconsumed_tail
     except zlib.error:
         raise ValueError("IDAT: incorrect data check") from None
-    if not stream.eof or produced < _image_data_size(ihdr):
+    if not stream.eof or produced < needed:
         raise ValueError("Not enough image data")
     chunks.append(struct.pack(">I", 0) + b"IEND" + struct.pack(">I", zlib.crc32(b"IEND")))
-    return b"".join(chunks)
+    return _CheckedPng(b"".join(chunks), palette_entries)
 
 
 def png_to_bmp(data: bytes, name: str = "the PNG", max_side: Optional[int] = None) -> bytes:
-    """A 24-bit BMP of a PNG file's bytes, decoded with Pillow.
-
-    8 bits per channel (every colour type, palettes, transparency, gAMA,
-    interlacing) give the colours the command-line tool gives. 16-bit
-    channels are refused: the tool reads them as linear light through
-    tables this package does not reproduce exactly.
-    """
-    if png_bit_depth(data) == 16:
-        raise ValueError(f"{name}: 16 bits per channel are not supported here; save the map with 8 bits per "
-                         "channel, or hand it to the gridseek command-line tool")
+    """A 24-bit BMP of a PNG file's bytes, decoded with Pillow: every colour
+    type at 1 to 16 bits, palettes, tRNS and interlacing, with the colours
+    the command-line tool gives (see the module docstring)."""
     pil = _require_pillow("reading a PNG map")
     try:
-        image = pil.open(io.BytesIO(_checked_png(data)), formats=["PNG"])
+        checked = _checked_png(data)
+        image = pil.open(io.BytesIO(checked.data), formats=["PNG"])
         too_large = max_side is not None and (image.width > max_side or image.height > max_side)
         if not too_large:
             image.load()
+            if checked.palette_entries:
+                _check_palette_indices(image, checked.palette_entries)
     except Exception as error:  # Pillow reports broken files with several exception types
         raise ValueError(f"{name}: cannot decode the PNG: {error}") from None
     if too_large:
         raise ValueError(f"{name}: the PNG is {image.width} x {image.height} pixels; "
                          f"at most {max_side} on a side is supported")
-    _scale_grey_key(image, data)
-    return image_to_bmp(image, _file_gamma(image))
+    _png_key(image, data)
+    if png_bit_depth(data) == 16 and data[25] == 2 and isinstance(image.info.get("transparency"), tuple):
+        return _rgb_image_to_bmp(_composed(pil, image, _rgb16_key_alpha(pil, image, checked.data, name)))
+    return image_to_bmp(image)
 
 
-def _scale_grey_key(image: Any, data: bytes) -> None:
-    """A grey PNG of 1, 2 or 4 bits names its transparent grey as a sample of
-    that depth, while Pillow's pixels are scaled to 0..255: scale the key too
-    (and drop a key no sample can have, as libpng does)."""
+def _check_palette_indices(image: Any, entries: int) -> None:
+    """A ValueError naming the first pixel (in rows from the top) whose
+    palette index lies beyond the palette's entries."""
+    indices = (image if image.mode == "P" else image.convert("P")).tobytes()
+    beyond = indices.translate(bytes(0 if i < entries else 1 for i in range(256))).find(1)
+    if beyond >= 0:
+        x, y = beyond % image.width, beyond // image.width
+        raise ValueError(f"pixel ({x}, {y}) has palette index {indices[beyond]}, beyond the {entries} entries")
+
+
+def _rgb16_key_alpha(pil: Any, image: Any, checked: bytes, name: str) -> Any:
+    """The alpha of the tRNS colour of a 16-bit RGB PNG, matched against
+    whole samples. Pillow keeps the high byte of each sample (image); its
+    decoder reads the low bytes when told the samples are little-endian."""
+    low = pil.open(io.BytesIO(checked), formats=["PNG"])
+    try:
+        low.tile = [tuple(low.tile[0][:3]) + ("RGB;16L",)]
+        low.load()
+    except Exception as error:
+        raise ValueError(f"{name}: cannot decode the PNG's 16-bit samples: {error}") from None
+    key = image.info.pop("transparency")
+    return _key_alpha(list(zip(image.split(), low.split())), key)
+
+
+def _png_key(image: Any, data: bytes) -> None:
+    """Make the tRNS colour of a grey or RGB PNG below 16 bits what Pillow's
+    pixels are matched against: only the key's low bits of the file's depth
+    count (PNG decoders ignore the others), and a grey key of 1, 2 or 4 bits
+    is scaled to 0..255 as the pixels are."""
     depth, colour_type = data[24], data[25]
     key = image.info.get("transparency")
-    if colour_type != 0 or depth >= 8 or not isinstance(key, int):
+    if colour_type not in (0, 2) or depth >= 16 or not _key_values(key):
         return
     top = (1 << depth) - 1
-    if key > top:
-        del image.info["transparency"]
-    else:
-        image.info["transparency"] = key * (255 // top)
+    scale = 255 // top
+    samples = tuple(v & top for v in _key_values(key))
+    image.info["transparency"] = samples[0] * scale if colour_type == 0 else samples
 
 
 def read_map_file(path: Union[str, "os.PathLike[str]"]) -> bytes:

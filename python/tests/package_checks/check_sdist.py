@@ -13,7 +13,7 @@ names = set(tarfile.open(sdist).getnames())
 top = os.path.basename(sdist)[:-len(".tar.gz")]
 wanted = {f"{top}/{name}" for name in (
     "setup.py", "pyproject.toml", "PKG-INFO", "README.md", "MANIFEST.in", "native/CMakeLists.txt",
-    "native/map_check.cpp", "src/gridseek/__init__.py", "src/gridseek/py.typed", "library/CMakeLists.txt",
+    "native/map_check.cpp", "src/gridseek/__init__.py", "src/gridseek/_bmp.py", "src/gridseek/py.typed", "library/CMakeLists.txt",
     "library/LICENSE", "library/include/gridseek.h", "library/src/bitmap/map_report.cpp",
     "library/src/interface/exports.cpp", "library/cmake/install.cmake", "library/examples/host.c")}
 missing = wanted - names

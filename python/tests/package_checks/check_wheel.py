@@ -16,8 +16,8 @@ wheel, arch = sys.argv[1], sys.argv[2]
 archive = zipfile.ZipFile(wheel)
 names = set(archive.namelist())
 libraries = ("gridseek/libgridseek.so", "gridseek/gridseek_map_check.so")
-wanted = {"gridseek/__init__.py", "gridseek/_map.py", "gridseek/_check.py", "gridseek/py.typed",
-          "gridseek/_version.py", "gridseek/LICENSE", *libraries}
+wanted = {"gridseek/__init__.py", "gridseek/_map.py", "gridseek/_maps.py", "gridseek/_bmp.py", "gridseek/_check.py",
+          "gridseek/py.typed", "gridseek/_version.py", "gridseek/LICENSE", *libraries}
 missing = wanted - names
 print("wheel holds", len(names), "files" + ("; missing: " + ", ".join(sorted(missing)) if missing else ""))
 if missing:
