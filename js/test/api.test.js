@@ -7,24 +7,13 @@ import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { DIRECTIONS, loadGridseek, toBmp } from '../index.js';
+import { picture } from './bmp-writer.js';
 
 const mazeUrl = new URL('../../examples/maps/maze.bmp', import.meta.url);
 const maze = readFileSync(mazeUrl);
 const cave = readFileSync(new URL('../../examples/maps/cave.bmp', import.meta.url));
 const gs = await loadGridseek();
 const mazePath = gs.findPath(maze, [1, 1], [39, 29]);
-
-// A picture from text rows: '.' white, '#' grey, 'B' black, each opaque.
-function picture(rows) {
-  const height = rows.length;
-  const width = rows[0].length;
-  const data = new Uint8ClampedArray(width * height * 4);
-  rows.forEach((row, y) => [...row].forEach((ch, x) => {
-    const v = ch === '.' ? 255 : ch === 'B' ? 0 : 128;
-    data.set([v, v, v, 255], 4 * (y * width + x));
-  }));
-  return { width, height, data };
-}
 
 test('the bundled maps give the results the command-line tool documents', () => {
   assert.equal(mazePath.length, 186);
