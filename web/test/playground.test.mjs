@@ -16,6 +16,7 @@ import { chromium } from 'playwright-core';
 import { startServer } from '../serve.mjs';
 import { native, root } from './native-tool.mjs';
 import { encodePng } from '../../js/test/png-writer.js';
+import { bmp24PixelOffset } from '../../js/bmp.js';
 import { loadGridseek } from '../../js/index.js';
 
 const artifacts = path.resolve(process.env.GRIDSEEK_ARTIFACTS ?? path.join(root, 'build/playground-test'));
@@ -263,8 +264,7 @@ test('a wall painted across the path makes the path go around it', async () => {
   const saved = await saveMap('field-painted.bmp');
   assertSamePath(shown, await native('path', saved, ...start, ...goal));
   const bytes = readFileSync(saved);
-  const rowSize = Math.ceil((24 * 64) / 32) * 4;
-  const pixel = (x, y) => [...bytes.subarray(54 + (39 - y) * rowSize + 3 * x, 54 + (39 - y) * rowSize + 3 * x + 3)];
+  const pixel = (x, y) => [...bytes.subarray(bmp24PixelOffset(64, 40, x, y), bmp24PixelOffset(64, 40, x, y) + 3)];
   assert.deepEqual(pixel(24, 10), [128, 128, 128], 'a painted cell is grey (blue, green, red)');
   assert.deepEqual(pixel(5, 10), [255, 255, 255], 'an unpainted cell is white');
 
