@@ -16,7 +16,7 @@ import { chromium } from 'playwright-core';
 import { startServer } from '../serve.mjs';
 import { native, root } from './native-tool.mjs';
 import { encodePng } from '../../js/test/png-writer.js';
-import { bmp24PixelOffset } from '../../js/bmp.js';
+import { bmp24PixelOffset, composeOntoBlack } from '../../js/bmp.js';
 import { loadGridseek } from '../../js/index.js';
 
 const artifacts = path.resolve(process.env.GRIDSEEK_ARTIFACTS ?? path.join(root, 'build/playground-test'));
@@ -348,6 +348,42 @@ test('a PNG with transparency, opened through the file input, is searched as the
   const ore = await search('ore');
   assertSameOre(ore, await native('ore', file, 22, 10));
   assert.match(ore.detail, /black pixel at \(25, 10\)/);
+});
+
+test('the page decodes every colour value under every alpha of a PNG as the package composes them, whatever colour-space chunks it carries', async (t) => {
+  const width = 256, height = 256;
+  const data = new Uint8Array(4 * width * height);
+  for (let a = 0; a < 256; a++) {
+    for (let v = 0; v < 256; v++) data.set([v, 255 - v, v >> 1, a], 4 * (a * width + v));
+  }
+  const expected = [];
+  for (let i = 0; i < data.length; i += 4) {
+    expected.push(...[0, 1, 2].map((k) => composeOntoBlack(data[i + k], data[i + 3])), 255);
+  }
+  const be32 = (v) => [v >>> 24, (v >>> 16) & 0xff, (v >>> 8) & 0xff, v & 0xff];
+  const chunkSets = [
+    ['no ancillary chunks', []],
+    ['gAMA 1/2.2', [['gAMA', be32(45455)]]],
+    ['gAMA 1.0', [['gAMA', be32(100000)]]],
+    ['sRGB', [['sRGB', [0]]]],
+  ];
+  for (const [name, chunks] of chunkSets) {
+    await t.test(name, async () => {
+      const png = [...encodePng({ width, height, data }, chunks)];
+      const decoded = await page.evaluate(async (bytes) => {
+        const { decodePicture } = await import('/web/map.js');
+        const picture = await decodePicture(new Uint8Array(bytes), 'png');
+        return Array.from(picture.data);
+      }, png);
+      const wrong = [];
+      for (let i = 0; i < expected.length; i += 4) {
+        const got = decoded.slice(i, i + 4).join();
+        const want = expected.slice(i, i + 4).join();
+        if (got !== want) wrong.push(`(${(i / 4) % width}, ${Math.floor(i / 4 / width)}): ${got} instead of ${want}`);
+      }
+      assert.equal(wrong.length, 0, `${wrong.length} pixels differ (red, green, blue, alpha), first ${wrong.slice(0, 5).join('; ')}`);
+    });
+  }
 });
 
 test('a BMP stored top row first, dropped on the page: it is shown, the page says how the library reads it, and its own bytes are searched', async () => {
