@@ -33,7 +33,7 @@ std::string CheckPathRecord(Call c, int startX, int startY, int goalX, int goalY
 OreAnswer ExpectedOre(int oreX, int oreY, const std::function<bool(int, int)>& white, const StepsFn& steps) {
   OreAnswer best;
   for (int d = 0; d < 8; ++d) {
-    const int x = oreX + kDx[d], y = oreY + kDy[d];
+    const int x = oreX + kNeighbours[d].dx, y = oreY + kNeighbours[d].dy;
     if (!white(x, y)) continue;
     const std::int32_t s = steps(x, y);
     if (s >= 0 && (best.steps < 0 || s < best.steps)) best = {x, y, s};
@@ -50,7 +50,8 @@ std::string CheckOreRecord(Call c, int oreX, int oreY, const OreAnswer& expected
   std::snprintf(text, sizeof text, " (%d,%d,%d)", x, y, code);
   const std::string got = text;
   if (code < 1 || code > 8) return "direction code out of range" + got;
-  if (x + kDx[code - 1] != oreX || y + kDy[code - 1] != oreY) return "record does not point at the ore" + got;
+  const auto& n = kNeighbours[code - 1];
+  if (x + n.dx != oreX || y + n.dy != oreY) return "record does not point at the ore" + got;
   if (!white(x, y)) return "record names a cell that is not white" + got;
   if (steps(x, y) != expected.steps) return "record names a cell that is not expanded first" + got;
   return {};

@@ -18,7 +18,7 @@ std::uint32_t U32(const std::uint8_t* p) {
 constexpr std::uint8_t kOpen = 0;      // white, not reached yet
 constexpr std::uint8_t kStart = 9;     // reached: the start
 constexpr std::uint8_t kBlocked = 0xFF;
-// Other values 1..8: reached, by the step kDx/kDy[value - 1] from the parent.
+// Other values 1..8: reached, by the step to kNeighbours[value - 1] from the parent.
 
 }  // namespace
 
@@ -71,7 +71,7 @@ FloorResult RunFloor(const std::uint8_t* image, std::size_t size, int startX, in
 
   std::ptrdiff_t offset[8];
   const auto s = static_cast<std::ptrdiff_t>(stride);
-  for (int d = 0; d < 8; ++d) offset[d] = kDy[d] * s + kDx[d];
+  for (int d = 0; d < 8; ++d) offset[d] = kNeighbours[d].dy * s + kNeighbours[d].dx;
 
   const auto cellOf = [&](int x, int y) {
     return static_cast<std::uint32_t>(static_cast<std::size_t>(y + 1) * stride + static_cast<std::size_t>(x + 1));

@@ -75,7 +75,7 @@ std::vector<std::int32_t> StepCounts(const Map& m) {
     const auto [x, y] = queue[head];
     const std::int32_t next = steps[Index(m, x, y)] + 1;
     for (int d = 0; d < 8; ++d) {
-      const int nx = x + kDx[d], ny = y + kDy[d];
+      const int nx = x + kNeighbours[d].dx, ny = y + kNeighbours[d].dy;
       if (!m.white(nx, ny) || steps[Index(m, nx, ny)] >= 0) continue;
       steps[Index(m, nx, ny)] = next;
       queue.emplace_back(nx, ny);
@@ -98,7 +98,7 @@ LocalStepCounts::LocalStepCounts(const Map& m, int radius)
     const auto [x, y] = queue[head];
     const std::int32_t next = slot(x, y) + 1;
     for (int d = 0; d < 8; ++d) {
-      const int nx = x + kDx[d], ny = y + kDy[d];
+      const int nx = x + kNeighbours[d].dx, ny = y + kNeighbours[d].dy;
       if (!inside(nx, ny) || !m.white(nx, ny) || slot(nx, ny) >= 0) continue;
       slot(nx, ny) = next;
       queue.emplace_back(nx, ny);

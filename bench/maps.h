@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/neighbours.h"
+
 namespace bench {
 
 enum class Cell : std::uint8_t { kBlack = 0, kWhite = 1, kGrey = 2 };
@@ -44,9 +46,8 @@ inline constexpr int kShortOreReach = 12;
 // then a grey ramp that never reaches white).
 std::vector<std::uint8_t> EncodeBmp(const Map& map, int depth);
 
-// Eight-neighbour offsets in the order both searches visit them.
-inline constexpr int kDx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
-inline constexpr int kDy[8] = {1, 1, 1, 0, -1, -1, -1, 0};
+// The eight neighbours in the order both searches visit them: the library's table.
+using gridseek::kNeighbours;
 
 // Breadth-first step counts from the map's start over white cells (-1: not reached).
 std::vector<std::int32_t> StepCounts(const Map& map);

@@ -29,12 +29,12 @@
 #include <vector>
 
 #include "bitmap/bitmap.h"
+#include "common/neighbours.h"
 #include "fuzz_input.h"
 #include "interface/caller_image.h"
 #include "interface/result_buffer.h"
 #include "search/ore_search.h"
 #include "search/path_search.h"
-#include "search/search_grid.h"
 #include "reference/reference_search.h"
 
 namespace {
@@ -47,10 +47,8 @@ constexpr std::size_t kTrailer = 17;
 constexpr std::uint64_t kReferenceCells = 1024;
 constexpr Colour kWhite = 0xFFFFFF;
 
-// Neighbour offsets in the searches' fixed order; index + 1 is the ore
-// search's direction code.
-using gridseek::kNeighbourDx;
-using gridseek::kNeighbourDy;
+// The neighbours in the searches' fixed order, by direction code.
+using gridseek::NeighbourOfCode;
 
 void Check(bool ok, const char* what) {
   if (ok) return;
@@ -144,7 +142,8 @@ void CheckOre(gridseek::位图& map, const Result& r, std::int32_t sx, std::int3
   // The first expansion is fully determined by the unpainted image up to the
   // first white neighbour: walls are skipped, a black neighbour is the hit.
   for (int code = 1; code <= 8; ++code) {
-    const Colour c = map.ReadPixel(Step(sx, kNeighbourDx[code - 1]), Step(sy, kNeighbourDy[code - 1]));
+    const gridseek::Neighbour& n = *NeighbourOfCode(code);
+    const Colour c = map.ReadPixel(Step(sx, n.dx), Step(sy, n.dy));
     if (c == kWhite) break;
     if (c == 0) {
       Check(b.size() == 6 && Word(b.data(), 0) == Low16(sx) && Word(b.data(), 2) == Low16(sy) &&
@@ -172,8 +171,8 @@ void CheckOre(gridseek::位图& map, const Result& r, std::int32_t sx, std::int3
     Check(map.ReadPixel(x, y) == kWhite, "reported cell is neither the start nor a white cell");
   }
   if (map.Geometry().bitsPerPixel() >= 16) {
-    const int i = static_cast<int>(code) - 1;
-    Check(map.ReadPixel(Step(x, kNeighbourDx[i]), Step(y, kNeighbourDy[i])) == 0, "reported neighbour does not read black");
+    const gridseek::Neighbour& n = *NeighbourOfCode(static_cast<std::int32_t>(code));
+    Check(map.ReadPixel(Step(x, n.dx), Step(y, n.dy)) == 0, "reported neighbour does not read black");
   }
 }
 

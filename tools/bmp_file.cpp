@@ -1,31 +1,14 @@
 #include "bmp_file.h"
 
 #include <cerrno>
-#include <cstddef>
 #include <cstring>
 #include <fstream>
-#include <limits>
 #include <span>
 
 #include "bitmap/bitmap.h"
+#include "bitmap/bmp24_writer.h"
 
 namespace gstool {
-namespace {
-
-// The file header (14 bytes) and the 40-byte info header the writer puts
-// before the pixel rows.
-constexpr std::size_t kHeadersSize = 54;
-
-void PutU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  b[at] = static_cast<std::uint8_t>(v & 0xFF);
-  b[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
-}
-void PutU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  PutU16(b, at, v & 0xFFFF);
-  PutU16(b, at + 2, v >> 16);
-}
-
-}  // namespace
 
 std::optional<Raster> ReadBmpPicture(const std::vector<std::uint8_t>& file) {
   // The library's own decoder, so the picture is exactly what the searches read.
@@ -45,39 +28,15 @@ std::optional<Raster> ReadBmpPicture(const std::vector<std::uint8_t>& file) {
   return picture;
 }
 
-std::vector<std::uint8_t> EncodeBmp24(const Raster& picture) {
-  const auto width = static_cast<std::size_t>(picture.width());
-  const auto height = static_cast<std::size_t>(picture.height());
-  const std::size_t rowSize = (24 * width + 31) / 32 * 4;
-  const std::size_t size = kHeadersSize + rowSize * height;
-  std::vector<std::uint8_t> file(size, 0);
-  file[0] = 'B';
-  file[1] = 'M';
-  const bool fits = size <= std::numeric_limits<std::uint32_t>::max();
-  PutU32(file, 2, fits ? static_cast<std::uint32_t>(size) : 0);  // 0 is allowed when unknown
-  PutU32(file, 10, static_cast<std::uint32_t>(kHeadersSize));
-  PutU32(file, 14, 40);
-  PutU32(file, 18, static_cast<std::uint32_t>(picture.width()));
-  PutU32(file, 22, static_cast<std::uint32_t>(picture.height()));
-  PutU16(file, 26, 1);
-  PutU16(file, 28, 24);
-  PutU32(file, 34, fits ? static_cast<std::uint32_t>(rowSize * height) : 0);
-  PutU32(file, 38, 2835);  // 72 dpi
-  PutU32(file, 42, 2835);
-  for (std::size_t y = 0; y < height; ++y) {
-    std::uint8_t* row = file.data() + kHeadersSize + (height - 1 - y) * rowSize;
-    for (std::size_t x = 0; x < width; ++x) {
-      const Rgb c = picture.At(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-      row[3 * x] = c.b;
-      row[3 * x + 1] = c.g;
-      row[3 * x + 2] = c.r;
+bool WriteBmp(const std::string& path, const Raster& picture, std::string& error) {
+  gridseek::Bmp24Writer writer(picture.width(), picture.height());
+  for (std::int32_t y = 0; y < picture.height(); ++y) {
+    for (std::int32_t x = 0; x < picture.width(); ++x) {
+      const Rgb c = picture.At(x, y);
+      writer.Set(x, y, gridseek::ColourFromRgb(c.r, c.g, c.b));
     }
   }
-  return file;
-}
-
-bool WriteBmp(const std::string& path, const Raster& picture, std::string& error) {
-  const std::vector<std::uint8_t> file = EncodeBmp24(picture);
+  const std::vector<std::uint8_t>& file = writer.bytes();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out) out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   if (out) out.close();

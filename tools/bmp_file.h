@@ -1,7 +1,7 @@
 #pragma once
 // BMP files on the tool's side: a reader that turns a file into the picture
 // the library sees (for drawing), through the library's own 位图, and the
-// tool's one BMP writer, 24 bits, for decoded PNG maps and for pictures.
+// writer of pictures as 24-bit BMP files, through the library's own writer.
 
 #include <cstdint>
 #include <optional>
@@ -17,10 +17,7 @@ namespace gstool {
 // does not load the file or the picture is too large to draw.
 std::optional<Raster> ReadBmpPicture(const std::vector<std::uint8_t>& file);
 
-// A 24-bit BMP file with a 40-byte info header, rows bottom row first.
-std::vector<std::uint8_t> EncodeBmp24(const Raster& picture);
-
-// Writes EncodeBmp24(picture) to a file; false with a message when it cannot.
+// Writes the picture as a 24-bit BMP file; false with a message when it cannot.
 bool WriteBmp(const std::string& path, const Raster& picture, std::string& error);
 
 // Pictures larger than this many cells on a side are not drawn.

@@ -222,7 +222,7 @@ Raster DrawOre(const Raster& map, const OreReport& report, std::int32_t scale, s
   std::vector<Cell> marks{report.start};
   Cell ore;
   if (report.hit) {
-    const Direction* d = FindDirection(report.hit->direction);
+    const gridseek::Neighbour* d = FindDirection(report.hit->direction);
     ore = {report.hit->cell.x + d->dx, report.hit->cell.y + d->dy};
     marks.push_back(report.hit->cell);
     marks.push_back(ore);

@@ -64,15 +64,15 @@ bool LoadMap(const std::string& path, LoadedMap& map, std::string& error) {
   if (!ReadFile(path, file, error)) return false;
 
   if (HasPngSignature(file)) {
-    Raster picture;
-    if (!DecodePng(file, picture, error)) {
+    std::vector<std::uint8_t> bmp;
+    if (!DecodePng(file, bmp, map.warnings, error)) {
       error = path + ": " + error;
       return false;
     }
     map.format = LoadedMap::Format::kPng;
-    map.bmp = EncodeBmp24(picture);
     map.decodes = true;
-    if (picture.width() <= kMaxDrawnSide && picture.height() <= kMaxDrawnSide) map.picture = std::move(picture);
+    map.picture = ReadBmpPicture(bmp);
+    map.bmp = std::move(bmp);
     return true;
   }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Reads a map file: a BMP is handed to the library as it is, a PNG is
-// decoded and re-encoded as a 24-bit BMP first.
+// decoded and composed onto black into a 24-bit BMP first (see DecodePng).
 
 #include <cstdint>
 #include <optional>

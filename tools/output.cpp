@@ -63,9 +63,9 @@ void PrintOreText(std::ostream& out, const OreReport& r) {
     out << "no ore reachable from " << Pair(r.start) << "\n";
     return;
   }
-  const Direction* d = FindDirection(r.hit->direction);
+  const gridseek::Neighbour* d = FindDirection(r.hit->direction);
   const Cell ore{r.hit->cell.x + d->dx, r.hit->cell.y + d->dy};
-  out << "ore next to cell " << Pair(r.hit->cell) << ": direction " << d->code << " (" << d->side
+  out << "ore next to cell " << Pair(r.hit->cell) << ": direction " << r.hit->direction << " (" << d->side
       << "), black pixel at " << Pair(ore) << "\n";
 }
 
@@ -85,8 +85,8 @@ void PrintOreJson(std::ostream& out, const OreReport& r, const std::vector<std::
       << ",\n  \"map_decodes\": " << (r.mapDecodes ? "true" : "false") << ",\n  \"start\": " << JsonPair(r.start)
       << ",\n  \"found\": " << (r.hit ? "true" : "false") << ",\n";
   if (r.hit) {
-    const Direction* d = FindDirection(r.hit->direction);
-    out << "  \"cell\": " << JsonPair(r.hit->cell) << ",\n  \"direction\": " << d->code << ",\n  \"side\": \""
+    const gridseek::Neighbour* d = FindDirection(r.hit->direction);
+    out << "  \"cell\": " << JsonPair(r.hit->cell) << ",\n  \"direction\": " << r.hit->direction << ",\n  \"side\": \""
         << d->side << "\",\n  \"ore\": " << JsonPair({r.hit->cell.x + d->dx, r.hit->cell.y + d->dy}) << ",\n";
   }
   JsonWarnings(out, warnings);

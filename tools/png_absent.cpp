@@ -14,7 +14,8 @@ bool HasPngSignature(const std::vector<std::uint8_t>& file) {
   return file.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), file.begin());
 }
 
-bool DecodePng(const std::vector<std::uint8_t>&, Raster&, std::string& error) {
+bool DecodePng(const std::vector<std::uint8_t>&, std::vector<std::uint8_t>&, std::vector<std::string>&,
+               std::string& error) {
   error = "this gridseek reads BMP maps only (it was built without a PNG decoder)";
   return false;
 }

@@ -1,21 +1,9 @@
 #include "records.h"
 
-#include <array>
 #include <cstddef>
 
 namespace gstool {
 namespace {
-
-constexpr std::array<Direction, 8> kDirections{{
-    {1, -1, 1, "lower left"},
-    {2, 0, 1, "below"},
-    {3, 1, 1, "lower right"},
-    {4, 1, 0, "right"},
-    {5, 1, -1, "upper right"},
-    {6, 0, -1, "above"},
-    {7, -1, -1, "upper left"},
-    {8, -1, 0, "left"},
-}};
 
 std::int32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   const auto raw = static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
@@ -23,11 +11,6 @@ std::int32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 }
 
 }  // namespace
-
-const Direction* FindDirection(std::int32_t code) {
-  if (code < 1 || code > 8) return nullptr;
-  return &kDirections[static_cast<std::size_t>(code - 1)];
-}
 
 bool DecodePathRecord(const std::vector<std::uint8_t>& bytes, std::vector<Cell>& cells, std::string& error) {
   cells.clear();

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/neighbours.h"
+
 namespace gstool {
 
 struct Cell {
@@ -24,15 +26,10 @@ struct OreHit {
   std::int32_t direction = 0;
 };
 
-struct Direction {
-  std::int32_t code;
-  std::int32_t dx;
-  std::int32_t dy;
-  const char* side;       // where the black pixel lies, seen from the cell
-};
-
-// The direction with this code, or nullptr for a code outside 1..8.
-const Direction* FindDirection(std::int32_t code);
+// The neighbour of a direction code (dx, dy and the side where the black
+// pixel lies, seen from the cell): the library's own table, so the tool names
+// each code as the search means it. nullptr for a code outside 1..8.
+inline const gridseek::Neighbour* FindDirection(std::int32_t code) { return gridseek::NeighbourOfCode(code); }
 
 // False with a message when the bytes are not a well-formed record.
 bool DecodePathRecord(const std::vector<std::uint8_t>& bytes, std::vector<Cell>& cells, std::string& error);

@@ -10,11 +10,11 @@
 namespace gridseek {
 namespace {
 
-ByteSequence OreRecord(std::int32_t x, std::int32_t y, unsigned code) {
+ByteSequence OreRecord(std::int32_t x, std::int32_t y, std::int32_t code) {
   ByteSequence record = ByteSequence::Allocate(6);
   PutCoordinateWord(record.data(), x);
   PutCoordinateWord(record.data() + 2, y);
-  PutCoordinateWord(record.data() + 4, static_cast<std::int32_t>(code));
+  PutCoordinateWord(record.data() + 4, code);
   return record;
 }
 
@@ -71,7 +71,7 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
   for (unsigned d = 0; d < 8; ++d) {
     const auto n = grid.ClassifiedNeighbour(startX, startY, d);
     const Probe probe = n ? examine(*n) : Probe::ore;
-    if (probe == Probe::ore) return OreRecord(startX, startY, d + 1);
+    if (probe == Probe::ore) return OreRecord(startX, startY, DirectionCode(d));
     if (probe == Probe::leftWindow) return std::nullopt;
   }
   prepareEdgeCells();
@@ -83,7 +83,7 @@ std::optional<ByteSequence> Flood(SearchGrid& grid, std::int32_t startX, std::in
     #pragma GCC unroll 8
     for (unsigned d = 0; d < 8; ++d) {
       const Probe probe = examine(expanded + NeighbourStep(stride, d));
-      if (probe == Probe::ore) return OreRecord(grid.XOf(expanded), grid.YOf(expanded), d + 1);
+      if (probe == Probe::ore) return OreRecord(grid.XOf(expanded), grid.YOf(expanded), DirectionCode(d));
       if (probe == Probe::leftWindow) return std::nullopt;
     }
     if (edgeCount != 0) prepareEdgeCells();

@@ -7,6 +7,7 @@
 
 #include "bitmap/bmp_view.h"
 #include "common/byte_sequence.h"
+#include "common/neighbours.h"
 
 namespace gridseek {
 
@@ -46,12 +47,13 @@ constexpr bool MayBeWhite(Cell c) { return static_cast<std::uint8_t>(c) <= stati
 constexpr Cell MarkCell(unsigned n) { return static_cast<Cell>(static_cast<unsigned>(Cell::firstMark) + n); }
 constexpr unsigned MarkOf(Cell c) { return static_cast<unsigned>(c) - static_cast<unsigned>(Cell::firstMark); }
 
-// Neighbour order shared by both searches: lower left, below, lower right,
-// right, upper right, above, upper left, left (y grows downward). The ore
-// search's direction code of neighbour d is d + 1.
-inline constexpr int kNeighbourDx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
-inline constexpr int kNeighbourDy[8] = {1, 1, 1, 0, -1, -1, -1, 0};
-inline constexpr std::uint32_t kStepLength[8] = {2, 1, 2, 1, 2, 1, 2, 1};
+// The neighbour table (common/neighbours.h) in the columns the probes read.
+inline constexpr int kNeighbourDx[8] = {kNeighbours[0].dx, kNeighbours[1].dx, kNeighbours[2].dx, kNeighbours[3].dx,
+                                        kNeighbours[4].dx, kNeighbours[5].dx, kNeighbours[6].dx, kNeighbours[7].dx};
+inline constexpr int kNeighbourDy[8] = {kNeighbours[0].dy, kNeighbours[1].dy, kNeighbours[2].dy, kNeighbours[3].dy,
+                                        kNeighbours[4].dy, kNeighbours[5].dy, kNeighbours[6].dy, kNeighbours[7].dy};
+inline constexpr std::uint32_t kStepLength[8] = {StepLength(0), StepLength(1), StepLength(2), StepLength(3),
+                                                 StepLength(4), StepLength(5), StepLength(6), StepLength(7)};
 
 // Index step from a grid cell to its neighbour d, added with unsigned
 // wrap-around. Kept a function of the stride so that, in an unrolled probe

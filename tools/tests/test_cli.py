@@ -6,6 +6,7 @@ Run: GRIDSEEK_TOOL=build/release/tools/gridseek python3 -m unittest tools/tests/
 
 import json
 import os
+import random
 import re
 import struct
 import subprocess
@@ -61,17 +62,86 @@ def png_chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
 
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+# Samples a pixel of each PNG colour type.
+PNG_CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}
+# The passes of Adam7 interlacing: first column and row, then steps.
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+
+
+def png_scanline(values, depth):
+    """Samples packed at `depth` bits, big-endian, after filter byte 0."""
+    if depth == 16:
+        return b"\0" + b"".join(struct.pack(">H", v) for v in values)
+    if depth == 8:
+        return b"\0" + bytes(values)
+    per_byte = 8 // depth
+    packed = bytearray()
+    for i in range(0, len(values), per_byte):
+        byte = 0
+        for j, v in enumerate(values[i:i + per_byte]):
+            byte |= v << (8 - depth * (j + 1))
+        packed.append(byte)
+    return b"\0" + bytes(packed)
+
+
+def png_of(samples, colour_type, depth, palette=None, trns=None, chunks=(), interlace=False):
+    """A PNG of rows of sample tuples as stored (palette indices for colour
+    type 3); `chunks` are (kind, data) pairs put before PLTE."""
+    width, height = len(samples[0]), len(samples)
+    raw = bytearray()
+    for x0, y0, dx, dy in ADAM7 if interlace else [(0, 0, 1, 1)]:
+        for y in range(y0, height, dy):
+            values = [v for x in range(x0, width, dx) for v in samples[y][x]]
+            if values:
+                raw += png_scanline(values, depth)
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 1 if interlace else 0)
+    body = png_chunk(b"IHDR", ihdr)
+    for kind, data in chunks:
+        body += png_chunk(kind, data)
+    if palette is not None:
+        body += png_chunk(b"PLTE", b"".join(bytes(c) for c in palette))
+    if trns is not None:
+        body += png_chunk(b"tRNS", trns)
+    return PNG_SIGNATURE + body + png_chunk(b"IDAT", zlib.compress(bytes(raw))) + png_chunk(b"IEND", b"")
+
+
 def png(pixels, alpha=None):
     """An 8-bit RGB (or RGBA, with alpha[y][x]) PNG."""
-    width, height = len(pixels[0]), len(pixels)
-    raw = bytearray()
-    for y, row in enumerate(pixels):
-        raw.append(0)
-        for x, (r, g, b) in enumerate(row):
-            raw += bytes((r, g, b)) + (bytes((alpha[y][x],)) if alpha else b"")
-    ihdr = struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + png_chunk(b"IDAT", zlib.compress(bytes(raw))) +
-            png_chunk(b"IEND", b""))
+    if alpha is None:
+        return png_of(pixels, 2, 8)
+    return png_of([[p + (alpha[y][x],) for x, p in enumerate(row)] for y, row in enumerate(pixels)], 6, 8)
+
+
+def onto_black(c, a):
+    """The composition of a channel value c under alpha a onto black."""
+    return (c * a + 127) // 255
+
+
+def png_map(samples, colour_type, depth, palette=None, trns=None):
+    """The map a PNG must give, pixel by pixel: samples expanded to 8-bit
+    RGBA as PNG defines them (16-bit samples keep their high byte, tRNS is
+    matched against the stored samples), then composed onto black."""
+    def eight(v):
+        return v >> 8 if depth == 16 else v * 255 // ((1 << depth) - 1)
+
+    key = struct.unpack(f">{len(trns) // 2}H", trns) if trns is not None and colour_type in (0, 2) else None
+    rows = []
+    for row in samples:
+        out = []
+        for s in row:
+            if colour_type == 3:
+                rgb = palette[s[0]]
+                a = trns[s[0]] if trns is not None and s[0] < len(trns) else 255
+            elif colour_type in (0, 2):
+                rgb = tuple(eight(v) for v in s) * (3 if colour_type == 0 else 1)
+                a = 0 if key == tuple(s) else 255
+            else:
+                rgb = tuple(eight(v) for v in s[:-1]) * (3 if colour_type == 4 else 1)
+                a = eight(s[-1])
+            out.append(tuple(onto_black(c, a) for c in rgb))
+        rows.append(out)
+    return rows
 
 
 def read_bmp24(path):
@@ -222,6 +292,127 @@ class PathCommand(Workspace):
         self.assertNotIn([1, 1], json.loads(out)["cells"])
 
 
+class PngMaps(Workspace):
+    """The map the tool hands the library for a PNG, read from its picture at
+    one pixel a cell, where the map lies at (1, 1) inside a frame."""
+
+    def map_of(self, data):
+        """(rows of the map as (r, g, b), standard error) of a PNG's bytes."""
+        width, height = struct.unpack(">II", data[16:24])
+        path = self.write("map.png", data)
+        out = os.path.join(self.dir, "picture.bmp")
+        far = "1000000"  # start and goal far off the map: no mark covers it
+        code, _, err = run("path", path, far, far, far, far, "--draw", out, "--scale", "1")
+        self.assertEqual(code, FOUND, err)
+        _, _, rows = read_bmp24(out)
+        return [row[1:width + 1] for row in rows[1:height + 1]], err
+
+    def assertMapIs(self, data, expected):
+        got, err = self.map_of(data)
+        wrong = [(x, y, got[y][x], want) for y, row in enumerate(expected) for x, want in enumerate(row)
+                 if got[y][x] != want]
+        self.assertEqual(wrong[:5], [], f"{len(wrong)} pixels differ (x, y, the tool's, expected)")
+        return err
+
+    def test_every_colour_value_under_every_alpha(self):
+        # One pixel for each value v and alpha a, in all three channels.
+        samples = [[(v, 255 - v, v // 3, a) for v in range(256)] for a in range(256)]
+        got, _ = self.map_of(png_of(samples, 6, 8))
+        wrong = [(v, a, got[a][v]) for a in range(256) for v in range(256)
+                 if got[a][v] != (onto_black(v, a), onto_black(255 - v, a), onto_black(v // 3, a))]
+        self.assertEqual(wrong[:5], [], f"{len(wrong)} pixels differ from round(c * a / 255)")
+        # The formula is round(c * a / 255): spot checks worked out by hand.
+        for (v, a), want in {(255, 255): 255, (255, 254): 254, (1, 128): 1, (1, 127): 0, (200, 0): 0,
+                             (100, 51): 20, (3, 85): 1, (128, 128): 64}.items():
+            with self.subTest(value=v, alpha=a):
+                self.assertEqual(got[a][v][0], want)
+        # Opaque pixels keep their colour; white stays white (passable) at alpha 255 only.
+        self.assertEqual([got[255][v][0] for v in range(256)], list(range(256)))
+        self.assertEqual([a for a in range(256) if got[a][255][0] == 255], [255])
+
+    def test_every_kind_of_png(self):
+        rnd = random.Random(18)
+
+        def samples(width, height, channels, top, keys=()):
+            rows = [[tuple(rnd.randint(0, top) for _ in range(channels)) for _ in range(width)] for _ in range(height)]
+            for i, key in enumerate(keys):  # pixels that must be there, e.g. a tRNS colour
+                rows[i % height][(3 * i) % width] = key
+            return rows
+
+        cases = []  # (name, samples, colour type, depth, palette, tRNS, chunks, interlaced)
+        for depth in (1, 2, 4, 8, 16):
+            top = (1 << depth) - 1
+            cases.append((f"grey {depth}", samples(13, 7, 1, top), 0, depth, None, None, (), False))
+            key = (top // 2 or 1,)
+            cases.append((f"grey {depth}, tRNS", samples(13, 7, 1, top, [key] * 3), 0, depth, None,
+                          struct.pack(">H", *key), (), False))
+        # tRNS matches the stored 16-bit sample: the same high byte with another low byte stays opaque.
+        cases.append(("grey 16, tRNS on the low byte", [[(0x1234,), (0x12FF,), (0x1200,)]], 0, 16, None,
+                      struct.pack(">H", 0x1234), (), False))
+        cases.append(("RGB 16, tRNS on the low byte", [[(0xFFFF, 0x8001, 0), (0xFFFF, 0x8000, 0), (0xFF00, 0x8001, 0)]],
+                      2, 16, None, struct.pack(">HHH", 0xFFFF, 0x8001, 0), (), False))
+        for depth in (8, 16):
+            top = (1 << depth) - 1
+            cases.append((f"grey+alpha {depth}", samples(11, 6, 2, top, [(top, 0), (top, top)]), 4, depth, None,
+                          None, (), False))
+            cases.append((f"RGB {depth}", samples(11, 6, 3, top, [(top, top, top)]), 2, depth, None, None, (), False))
+            key = (top, top // 3, 7)
+            cases.append((f"RGB {depth}, tRNS", samples(11, 6, 3, top, [key] * 3), 2, depth, None,
+                          struct.pack(">HHH", *key), (), False))
+            cases.append((f"RGBA {depth}", samples(11, 6, 4, top, [(top, top, top, top), (top, top, top, 0)]), 6,
+                          depth, None, None, (), False))
+        for depth in (1, 2, 4, 8):
+            entries = min(1 << depth, 20)
+            palette = [(255, 255, 255), (0, 0, 0)] + [tuple(rnd.randrange(256) for _ in range(3))
+                                                       for _ in range(entries - 2)]
+            indices = samples(9, 5, 1, entries - 1)
+            cases.append((f"palette {depth}", indices, 3, depth, palette, None, (), False))
+            # tRNS shorter than the palette: the entries after it are opaque.
+            alphas = bytes([0, 255] + [rnd.randrange(256) for _ in range(max(0, entries // 2 - 2))])
+            cases.append((f"palette {depth}, tRNS", indices, 3, depth, palette, alphas, (), False))
+        # Colour-space chunks change nothing: samples are taken as stored.
+        colour_space = ((b"gAMA", struct.pack(">I", 100000)), (b"cHRM", struct.pack(">8I", *[31270, 32900] * 4)),
+                        (b"sRGB", b"\0"), (b"iCCP", b"profile\0\0" + zlib.compress(b"not an ICC profile")))
+        for kind, data in colour_space:
+            name = kind.decode()
+            cases.append((f"RGB 8, {name}", samples(16, 16, 3, 255), 2, 8, None, None, ((kind, data),), False))
+        cases.append(("RGBA 8, gAMA 1.0", samples(16, 16, 4, 255), 6, 8, None, None, colour_space[:1], False))
+        cases.append(("grey+alpha 16, gAMA 0.2", samples(9, 4, 2, 65535), 4, 16, None, None,
+                      ((b"gAMA", struct.pack(">I", 20000)),), False))
+        # Interlaced files, down to pictures that leave passes empty.
+        cases.append(("RGBA 8, interlaced", samples(13, 7, 4, 255), 6, 8, None, None, (), True))
+        cases.append(("grey 2, tRNS, interlaced", samples(13, 7, 1, 3, [(1,)] * 3), 0, 2, None, struct.pack(">H", 1),
+                      (), True))
+        cases.append(("palette 4, interlaced", samples(9, 9, 1, 5), 3, 4, [(255, 255, 255), (1, 2, 3), (0, 0, 0),
+                                                                            (9, 9, 9), (4, 5, 6), (7, 8, 9)],
+                      b"\x80\x00", (), True))
+        cases.append(("RGB 16, interlaced, 1 x 1", [[(0xABCD, 0x1234, 0xFF00)]], 2, 16, None, None, (), True))
+        cases.append(("grey 8, interlaced, 3 x 2", samples(3, 2, 1, 255), 0, 8, None, None, (), True))
+        for name, rows, colour_type, depth, palette, trns, chunks, interlace in cases:
+            with self.subTest(kind=name):
+                data = png_of(rows, colour_type, depth, palette, trns, chunks, interlace)
+                err = self.assertMapIs(data, png_map(rows, colour_type, depth, palette, trns))
+                self.assertNotIn("PNG", err)
+
+    def test_decoder_warnings_are_passed_on(self):
+        cases = [
+            # A tRNS grey level no 2-bit sample can have: nothing is transparent.
+            ("tRNS out of range", [[(0,), (3,)]], 0, 2, None, struct.pack(">H", 4), (),
+             "the PNG decoder warns: tRNS chunk has out-of-range samples"),
+        ]
+        for name, rows, colour_type, depth, palette, trns, chunks, warning in cases:
+            with self.subTest(name=name):
+                err = self.assertMapIs(png_of(rows, colour_type, depth, palette, trns, chunks),
+                                       png_map(rows, colour_type, depth, palette, trns))
+                self.assertIn(warning, err)
+        # An ancillary chunk with a wrong checksum is skipped with a warning.
+        data = bytearray(png_of([[(10, 20, 30)]], 2, 8, chunks=((b"tEXt", b"Comment\0hello"),)))
+        at = data.index(b"tEXt") + 4 + len(b"Comment\0hello")
+        data[at] ^= 0xFF
+        err = self.assertMapIs(bytes(data), [[(10, 20, 30)]])
+        self.assertIn("the PNG decoder warns: tEXt: CRC error", err)
+
+
 class OreCommand(Workspace):
     def test_cave_ore_in_words_and_json_agree(self):
         code, out, _ = run("ore", map_path("cave.bmp"), "6", "16")
@@ -360,13 +551,45 @@ class BadInput(Workspace):
                 self.assert_fails(["path", self.write(name, data), "0", "0", "1", "1"], INPUT, "not a map image")
 
     def test_undecodable_png(self):
+        pixels = [[(x * 7 % 256, y * 5 % 256, (x ^ y) % 256) for x in range(64)] for y in range(64)]
+        good = png_of(pixels, 2, 8)
+        idat = good.index(b"IDAT")
+        idat_length = struct.unpack(">I", good[idat - 4:idat])[0]
+        idat_crc = idat + 4 + idat_length
+
+        def with_idat(data):
+            return good[:idat - 4] + png_chunk(b"IDAT", data) + good[idat_crc + 4:]
+
+        raw = b"".join(png_scanline([v for p in row for v in p], 8) for row in pixels)
+        bad_crc = bytearray(good)
+        bad_crc[idat_crc] ^= 0xFF
+        wide = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 40000, 1, 1, 0, 0, 0, 0))
+        tall = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 40000, 1, 0, 0, 0, 0))
         cases = {
-            "garbage.png": b"\x89PNG\r\n\x1a\n" + b"\x00" * 40,
-            "truncated.png": png(pixels_from_text(["...", "..."]))[:40],
+            "garbage.png": (b"\x89PNG\r\n\x1a\n" + b"\x00" * 40, "cannot decode the PNG"),
+            "truncated.png": (png(pixels_from_text(["...", "..."]))[:40], "cannot decode the PNG"),
+            "cut in the pixels.png": (good[:idat + 4 + idat_length // 2], "cannot decode the PNG: the file ends early"),
+            "no IEND.png": (good[:-12], "cannot decode the PNG: the file ends early"),
+            "IDAT checksum.png": (bytes(bad_crc), "cannot decode the PNG: IDAT: CRC error"),
+            "not zlib.png": (with_idat(b"\x78\x9c" + bytes(range(200))), "cannot decode the PNG"),
+            "short of pixels.png": (with_idat(zlib.compress(raw[:len(raw) // 2])),
+                                    "cannot decode the PNG: Not enough image data"),
+            "no palette.png": (png_of([[(0,), (1,)]], 3, 8), "cannot decode the PNG"),
+            "index beyond the palette.png": (png_of([[(0,), (3,)]], 3, 2, palette=[(0, 0, 0), (255, 255, 255)]),
+                                             "cannot decode the PNG: pixel (1, 0) has palette index 3, beyond the 2 "
+                                             "entries"),
+            "index beyond the palette, interlaced.png": (
+                png_of([[(1,)] * 3, [(1,), (0,), (2,)]], 3, 8, palette=[(0, 0, 0), (255, 255, 255)], interlace=True),
+                "cannot decode the PNG: pixel (2, 1) has palette index 2, beyond the 2 entries"),
+            "bit depth 3.png": (PNG_SIGNATURE + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 3, 0, 0, 0, 0)) +
+                                png_of([[(0,)]], 0, 8)[33:], "cannot decode the PNG"),
+            "tRNS of the wrong length.png": (png_of([[(1, 2, 3)]], 2, 8, trns=b"\0\1"), "cannot decode the PNG"),
+            "wide.png": (PNG_SIGNATURE + wide + good[idat - 4:], "the PNG is 40000 x 1 pixels; at most 32767 on a side"),
+            "tall.png": (PNG_SIGNATURE + tall + good[idat - 4:], "the PNG is 1 x 40000 pixels; at most 32767 on a side"),
         }
-        for name, data in cases.items():
+        for name, (data, message) in cases.items():
             with self.subTest(name=name):
-                self.assert_fails(["ore", self.write(name, data), "0", "0"], INPUT, "cannot decode the PNG")
+                self.assert_fails(["ore", self.write(name, data), "0", "0"], INPUT, message)
 
     def test_non_integer_coordinates(self):
         for bad in ("1.5", "abc", "", "0x10", "99999999999", "2147483648", "1e3", " 1", "+-1"):
