@@ -369,15 +369,21 @@ test('the page decodes every colour value under every alpha of a PNG as the pack
   ];
   for (const [name, chunks] of chunkSets) {
     await t.test(name, async () => {
-      const png = [...encodePng({ width, height, data }, chunks)];
-      const decoded = await page.evaluate(async (bytes) => {
+      // The bytes cross into the page and back as base64 text.
+      const png = encodePng({ width, height, data }, chunks).toString('base64');
+      const decoded = Buffer.from(await page.evaluate(async (base64) => {
         const { decodePicture } = await import('/web/map.js');
-        const picture = await decodePicture(new Uint8Array(bytes), 'png');
-        return Array.from(picture.data);
-      }, png);
+        const bytes = Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0));
+        const picture = await decodePicture(bytes, 'png');
+        let text = '';
+        for (let i = 0; i < picture.data.length; i += 0x8000) {
+          text += String.fromCharCode(...picture.data.subarray(i, i + 0x8000));
+        }
+        return btoa(text);
+      }, png), 'base64');
       const wrong = [];
       for (let i = 0; i < expected.length; i += 4) {
-        const got = decoded.slice(i, i + 4).join();
+        const got = [...decoded.subarray(i, i + 4)].join();
         const want = expected.slice(i, i + 4).join();
         if (got !== want) wrong.push(`(${(i / 4) % width}, ${Math.floor(i / 4 / width)}): ${got} instead of ${want}`);
       }
