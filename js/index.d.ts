@@ -47,10 +47,11 @@ export interface ImageDataLike {
  *   has as many rows as the height says, all of which the library reads as
  *   black; a map with a width or height of 0 has no cells.
  * - An {@link ImageDataLike} picture, written into the module's memory as a
- *   24-bit BMP ({@link toBmp}). Alpha is composed onto black as the
- *   command-line tool composes a PNG's: in linear light, so an opaque pixel
- *   keeps its colour, a fully transparent one turns black, and white stays
- *   white (passable) at alpha 255 and 254 only. A picture of 0 x 0 (or
+ *   24-bit BMP ({@link toBmp}). Alpha is composed onto black as every
+ *   gridseek host composes it: each channel c of a pixel of alpha a becomes
+ *   round(c * a / 255), computed in integers as (c * a + 127) / 255, so an
+ *   opaque pixel keeps its colour, a fully transparent one turns black, and
+ *   white stays white (passable) at alpha 255 only. A picture of 0 x 0 (or
  *   0 x n) pixels is a map without cells.
  */
 export type GridMap = ArrayBuffer | ArrayBufferView | ImageDataLike;

@@ -8,6 +8,8 @@
 // map into the module's memory for one call; placeMap copies it once, into an
 // instance of its own, where it stays until dispose().
 
+import { BMP_HEADER_BYTES, bmp24Length, writeBmp24 } from './bmp.js';
+
 const PATH_EXPORT = '寻路';
 const ORE_EXPORT = '寻矿';
 
@@ -28,7 +30,6 @@ const INT32_MIN = -0x80000000;
 const INT32_MAX = 0x7fffffff;
 // The library takes the image's byte count in a signed 32-bit variable.
 const MAX_IMAGE_BYTES = 0x7fffffff;
-const BMP_HEADER_BYTES = 54; // 14-byte file header and 40-byte BITMAPINFOHEADER
 
 function outOfMemoryMessage(bytes) {
   return `gridseek: out of memory: ${bytes} bytes requested`;
@@ -83,13 +84,10 @@ function readDimension(value, name) {
   return value;
 }
 
-// The pixel area of a picture with no pixels: a BMP needs at least one byte
-// after its headers to be read at all, and then has no cells.
-const EMPTY_PIXEL_AREA = 4;
-
 // What the caller passed as the map: BMP bytes, handed over as they are, or an
 // ImageData-like picture that is written into the module's memory as a
-// 24-bit BMP. Checked completely before the module is touched.
+// 24-bit BMP (bmp.js: alpha composed onto black, each channel to
+// round(c * a / 255)). Checked completely before the module is touched.
 function readMap(map) {
   if (isArrayBuffer(map)) map = new Uint8Array(map);
   if (ArrayBuffer.isView(map)) {
@@ -112,82 +110,11 @@ function readMap(map) {
   if (data.length !== width * height * 4) {
     throw new RangeError(`gridseek: map.data holds ${data.length} bytes; ${width} x ${height} RGBA pixels need ${width * height * 4}`);
   }
-  const rowSize = Math.ceil((width * 3) / 4) * 4;
-  const byteLength = BMP_HEADER_BYTES + Math.max(rowSize * height, EMPTY_PIXEL_AREA);
+  const byteLength = bmp24Length(width, height);
   if (byteLength > MAX_IMAGE_BYTES) {
     throw new RangeError(`gridseek: a ${width} x ${height} map makes a BMP of ${byteLength} bytes, more than the ${MAX_IMAGE_BYTES} a call takes`);
   }
-  return { byteLength, write: (target) => writeBmp24(target, width, height, rowSize, data) };
-}
-
-// Alpha is composed onto black as the command-line tool's PNG reader
-// (libpng's simplified API) composes it: in linear light at 8-bit precision.
-// A channel c goes to linear light, lin = round(255 (c/255)^2.19998), is
-// multiplied by alpha with rounding, L = (t + (t >> 8)) >> 8 for
-// t = lin * a + 128, and comes back as round(255 (L/255)^0.45455). An opaque
-// pixel keeps its colour and a fully transparent one turns black; white
-// stays white (passable) at alpha 255 and 254 only.
-let composition = null; // composition[a * 256 + c] for alpha 0..254
-
-function compositionTable() {
-  if (composition === null) {
-    // The exponents as libpng keeps gammas: in units of 1/100000.
-    const power = (exponent) =>
-      Uint8Array.from({ length: 256 }, (_, i) => Math.min(255, Math.floor(255 * (i / 255) ** exponent + 0.5)));
-    const toLinear = power(219998 * 0.00001);
-    const fromLinear = power(45455 * 0.00001);
-    composition = new Uint8Array(255 * 256);
-    for (let a = 0; a < 255; ++a) {
-      for (let c = 0; c < 256; ++c) {
-        const t = toLinear[c] * a + 128;
-        composition[a * 256 + c] = fromLinear[(t + (t >> 8)) >> 8];
-      }
-    }
-  }
-  return composition;
-}
-
-// A 24-bit bottom-up BMP of the RGBA pixels, alpha composed onto black. Every
-// byte of `target` is written.
-function writeBmp24(target, width, height, rowSize, rgba) {
-  const header = new DataView(target.buffer, target.byteOffset, BMP_HEADER_BYTES);
-  header.setUint8(0, 0x42); // 'B'
-  header.setUint8(1, 0x4d); // 'M'
-  header.setUint32(2, target.length, true); // bfSize
-  header.setUint32(6, 0, true); // reserved
-  header.setUint32(10, BMP_HEADER_BYTES, true); // bfOffBits
-  header.setUint32(14, 40, true); // biSize
-  header.setInt32(18, width, true);
-  header.setInt32(22, height, true); // positive: rows stored bottom row first
-  header.setUint16(26, 1, true); // biPlanes
-  header.setUint16(28, 24, true); // biBitCount
-  header.setUint32(30, 0, true); // biCompression: none
-  header.setUint32(34, rowSize * height, true); // biSizeImage
-  header.setInt32(38, 0, true);
-  header.setInt32(42, 0, true);
-  header.setUint32(46, 0, true); // biClrUsed
-  header.setUint32(50, 0, true); // biClrImportant
-  const padding = rowSize - width * 3;
-  for (let y = 0; y < height; ++y) {
-    let out = BMP_HEADER_BYTES + (height - 1 - y) * rowSize;
-    let i = y * width * 4;
-    for (let x = 0; x < width; ++x, i += 4, out += 3) {
-      const a = rgba[i + 3];
-      if (a === 255) {
-        target[out] = rgba[i + 2];
-        target[out + 1] = rgba[i + 1];
-        target[out + 2] = rgba[i];
-      } else {
-        const table = compositionTable();
-        const row = a * 256;
-        target[out] = table[row + rgba[i + 2]];
-        target[out + 1] = table[row + rgba[i + 1]];
-        target[out + 2] = table[row + rgba[i]];
-      }
-    }
-    for (let k = 0; k < padding; ++k) target[out + k] = 0;
-  }
-  target.fill(0, BMP_HEADER_BYTES + rowSize * height);
+  return { byteLength, write: (target) => writeBmp24(target, width, height, data) };
 }
 
 // One instance of the module: its exports, the two result variables (p and

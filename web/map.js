@@ -5,6 +5,7 @@
 // (exactly what any host reading that file passes to the library), and the
 // picture, as an ImageData-like {width, height, data}, once it has been.
 
+import { composeOntoBlack } from '../js/bmp.js';
 import { toBmp } from '../js/index.js';
 
 export const WHITE = [255, 255, 255];
@@ -26,8 +27,9 @@ export function sniffKind(bytes) {
 /**
  * Decodes PNG or BMP bytes with the browser into an opaque RGBA picture,
  * transparent pixels composed onto black as the searches compose them (and
- * the command-line tool composes a PNG's): in linear light, not as a canvas
- * blends. Throws Error with a message a person can act on.
+ * the command-line tool composes a PNG's): each channel c of alpha a becomes
+ * round(c * a / 255). Colour-space conversion is turned off, so the samples
+ * are taken as stored. Throws Error with a message a person can act on.
  */
 export async function decodePicture(bytes, kind) {
   let bitmap;
@@ -79,18 +81,14 @@ export function generatePicture(width, height, { density = 0, seed = 1 } = {}) {
 
 /** The picture made opaque: each pixel as the 24-bit BMP the package searches it as reads it. */
 export function composedOntoBlack(picture) {
-  const { width, height, data } = picture;
-  const bmp = toBmp(picture);
-  const rowSize = Math.ceil((3 * width) / 4) * 4;
-  for (let y = 0; y < height; y++) {
-    let at = 54 + (height - 1 - y) * rowSize;
-    let out = 4 * y * width;
-    for (let x = 0; x < width; x++, at += 3, out += 4) {
-      data[out] = bmp[at + 2];
-      data[out + 1] = bmp[at + 1];
-      data[out + 2] = bmp[at];
-      data[out + 3] = 255;
-    }
+  const data = picture.data;
+  for (let i = 0; i < data.length; i += 4) {
+    const a = data[i + 3];
+    if (a === 255) continue;
+    data[i] = composeOntoBlack(data[i], a);
+    data[i + 1] = composeOntoBlack(data[i + 1], a);
+    data[i + 2] = composeOntoBlack(data[i + 2], a);
+    data[i + 3] = 255;
   }
   return picture;
 }

@@ -21,6 +21,7 @@
 //   {type: 'error', id, kind, name, message}
 //   {type: 'described', id, report}    the answer to describe (see map-report.js)
 
+import { bmp24PixelOffset } from '../js/bmp.js';
 import { loadGridseek, toBmp } from '../js/index.js';
 import { reportBmp } from './map-report.js';
 
@@ -41,13 +42,12 @@ class HandedOver {
   findPath(start, goal) { return gs.findPath(this.bytes, start, goal); }
   findOre(start) { return gs.findOre(this.bytes, start); }
 
-  // Writes cells of a bottom-up 24-bit BMP (what toBmp makes).
+  // Writes cells of a 24-bit BMP that toBmp made.
   setPixels(xy, [r, g, b]) {
     const view = new DataView(this.bytes.buffer, this.bytes.byteOffset);
     const width = view.getInt32(18, true), height = view.getInt32(22, true);
-    const rowSize = Math.ceil((3 * width) / 4) * 4;
     for (let i = 0; i < xy.length; i += 2) {
-      const at = 54 + (height - 1 - xy[i + 1]) * rowSize + 3 * xy[i];
+      const at = bmp24PixelOffset(width, height, xy[i], xy[i + 1]);
       this.bytes[at] = b;
       this.bytes[at + 1] = g;
       this.bytes[at + 2] = r;

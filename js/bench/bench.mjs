@@ -49,6 +49,7 @@ import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
 
+import { bmp24PixelOffset, solidBmp24 } from '../bmp.js';
 import { loadGridseek } from '../index.js';
 
 // The module's own exports, for timing calls without the package around them.
@@ -199,9 +200,14 @@ const row = (values) => values.map((v, i) => (i < 2 ? String(v).padEnd(columns[i
 // An all-white BMP of size x size cells, 24 bits or 8 (a palette of black and
 // white), with one black pixel at (bx, by).
 function whiteMap(size, depth, bx, by) {
-  const bytesPerPixel = depth / 8;
-  const rowSize = Math.ceil((bytesPerPixel * size) / 4) * 4;
-  const offset = depth === 8 ? 54 + 8 : 54;
+  if (depth === 24) {
+    const bmp = solidBmp24(size, size, [255, 255, 255]);
+    const at = bmp24PixelOffset(size, size, bx, by);
+    bmp.fill(0, at, at + 3);
+    return bmp;
+  }
+  const rowSize = Math.ceil(size / 4) * 4;
+  const offset = 54 + 8;
   const bmp = new Uint8Array(offset + rowSize * size);
   const v = new DataView(bmp.buffer);
   bmp.set([0x42, 0x4d]);
@@ -211,17 +217,12 @@ function whiteMap(size, depth, bx, by) {
   v.setInt32(18, size, true);
   v.setInt32(22, size, true);
   v.setUint16(26, 1, true);
-  v.setUint16(28, depth, true);
+  v.setUint16(28, 8, true);
   v.setUint32(34, rowSize * size, true);
-  if (depth === 8) {
-    v.setUint32(46, 2, true);
-    bmp.set([0, 0, 0, 0, 255, 255, 255, 0], 54);
-    bmp.fill(1, offset);
-    bmp[offset + (size - 1 - by) * rowSize + bx] = 0;
-  } else {
-    bmp.fill(255, offset);
-    bmp.fill(0, offset + (size - 1 - by) * rowSize + 3 * bx, offset + (size - 1 - by) * rowSize + 3 * bx + 3);
-  }
+  v.setUint32(46, 2, true);
+  bmp.set([0, 0, 0, 0, 255, 255, 255, 0], 54);
+  bmp.fill(1, offset);
+  bmp[offset + (size - 1 - by) * rowSize + bx] = 0;
   return bmp;
 }
 

@@ -11,6 +11,7 @@
 // JavaScript (its bytes stay resident throughout, and are counted in every
 // figure). Path "corner": (0, 0) to the opposite corner, a search over the
 // whole map; "short": (c, c) to (c + 16, c + 16) from the centre.
+import { solidBmp24 } from '../bmp.js';
 import { loadGridseek } from '../index.js';
 
 const args = process.argv.slice(2);
@@ -36,24 +37,6 @@ const settle = async () => {
   await new Promise((resolve) => setTimeout(resolve, 200));
 };
 
-function whiteBmp(n) {
-  const rowSize = Math.ceil((3 * n) / 4) * 4;
-  const bytes = new Uint8Array(54 + rowSize * n).fill(255);
-  const v = new DataView(bytes.buffer);
-  bytes.set([0x42, 0x4d]);
-  v.setUint32(2, bytes.length, true);
-  v.setUint32(10, 54, true);
-  v.setUint32(14, 40, true);
-  v.setInt32(18, n, true);
-  v.setInt32(22, n, true);
-  v.setUint16(26, 1, true);
-  v.setUint16(28, 24, true);
-  v.setUint32(30, 0, true);
-  v.setUint32(34, rowSize * n, true);
-  for (let i = 38; i < 54; ++i) bytes[i] = 0;
-  return bytes;
-}
-
 const c = size >> 1;
 const [start, goal] = kind === 'short' ? [[c, c], [c + 16, c + 16]] : [[0, 0], [size - 1, size - 1]];
 const show = (label) => console.log(`${label.padEnd(52)} ${rss().padStart(7)}`);
@@ -69,7 +52,7 @@ gs.findPath(small, [0, 0], [2, 2]);
 await settle();
 console.log(`node ${process.version}; ${size} x ${size} white 24-bit map, path (${start}) -> (${goal}); resident size (RSS)`);
 show('loaded');
-const map = whiteBmp(size);
+const map = solidBmp24(size, size, [255, 255, 255]);
 await settle();
 show(`map built in JavaScript (${(map.length / MB).toFixed(0)} MB)`);
 

@@ -7,24 +7,13 @@ import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { DIRECTIONS, loadGridseek, toBmp } from '../index.js';
+import { picture } from './bmp-writer.js';
 
 const mazeUrl = new URL('../../examples/maps/maze.bmp', import.meta.url);
 const maze = readFileSync(mazeUrl);
 const cave = readFileSync(new URL('../../examples/maps/cave.bmp', import.meta.url));
 const gs = await loadGridseek();
 const mazePath = gs.findPath(maze, [1, 1], [39, 29]);
-
-// A picture from text rows: '.' white, '#' grey, 'B' black, each opaque.
-function picture(rows) {
-  const height = rows.length;
-  const width = rows[0].length;
-  const data = new Uint8ClampedArray(width * height * 4);
-  rows.forEach((row, y) => [...row].forEach((ch, x) => {
-    const v = ch === '.' ? 255 : ch === 'B' ? 0 : 128;
-    data.set([v, v, v, 255], 4 * (y * width + x));
-  }));
-  return { width, height, data };
-}
 
 test('the bundled maps give the results the command-line tool documents', () => {
   assert.equal(mazePath.length, 186);
@@ -79,7 +68,7 @@ test('results are copies: later calls leave them alone', () => {
   assert.equal(JSON.stringify(first), snapshot);
 });
 
-test('pictures: white is passable at alpha 255 and 254, transparency composes onto black', () => {
+test('pictures: white is passable at alpha 255 only, transparency composes onto black: c * a / 255, rounded', () => {
   // one row: start, a probe pixel, goal; the path needs the probe pixel
   const row = (probe) => ({ width: 3, height: 1, data: new Uint8ClampedArray([255, 255, 255, 255, ...probe, 255, 255, 255, 255]) });
   const passes = (probe) => gs.findPath(row(probe), [0, 0], [2, 0]) !== null;
@@ -93,16 +82,22 @@ test('pictures: white is passable at alpha 255 and 254, transparency composes on
   const table = [
     // probe pixel RGBA       passable  black
     [[255, 255, 255, 255], true, false],
-    [[255, 255, 255, 254], true, false], // rounds back to white in linear light
+    [[255, 255, 255, 254], false, false], // 255 * 254 / 255 = 254: not white
     [[255, 255, 255, 253], false, false],
+    [[255, 255, 255, 1], false, false],
     [[255, 255, 255, 0], false, true],
     [[254, 255, 255, 255], false, false],
     [[0, 0, 0, 255], false, true],
     [[0, 0, 0, 0], false, true],
     [[1, 1, 1, 255], false, false],
-    [[1, 1, 1, 254], false, true], // 1 is 0 in linear light
-    [[128, 0, 0, 1], false, true],
+    [[1, 1, 1, 254], false, false], // 254 / 255 rounds to 1
+    [[1, 1, 1, 128], false, false], // 128 / 255 rounds to 1
+    [[1, 1, 1, 127], false, true], // 127 / 255 rounds to 0
+    [[128, 0, 0, 1], false, false], // 128 / 255 rounds to 1
+    [[127, 0, 0, 1], false, true],
     [[255, 0, 0, 1], false, false],
+    [[64, 64, 64, 2], false, false], // 128 / 255 rounds to 1
+    [[63, 63, 63, 2], false, true], // 126 / 255 rounds to 0
   ];
   for (const [probe, passable, black] of table) {
     assert.equal(passes(probe), passable, `passable: ${probe}`);

@@ -1,8 +1,21 @@
-// BMP files for the tests, written byte by byte: any depth of 1 to 32 bits,
-// bottom row first or (topRowFirst) top row first. `pixel(x, y)` gives a
-// palette index for 1, 4 and 8 bits, a 16-bit value for 16, and [r, g, b]
-// for 24 and 32 (whose fourth byte is `fourth`).
+// BMP files for the tests. An ordinary 24-bit map (bottom row first, no
+// colour table) comes from the package's own writer (bmp.js); every other
+// kind is written here byte by byte: any depth of 1 to 32 bits, bottom row
+// first or (topRowFirst) top row first. `pixel(x, y)` gives a palette index
+// for 1, 4 and 8 bits, a 16-bit value for 16, and [r, g, b] for 24 and 32
+// (whose fourth byte is `fourth`).
+import { bmp24Length, writeBmp24 } from '../bmp.js';
+
 export function writeBmp({ width, height, bits, pixel, palette = [], topRowFirst = false, fourth = 0 }) {
+  if (bits === 24 && !topRowFirst && palette.length === 0) {
+    const rgba = new Uint8Array(4 * width * height);
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) rgba.set([...pixel(x, y), 255], 4 * (y * width + x));
+    }
+    const bytes = new Uint8Array(bmp24Length(width, height));
+    writeBmp24(bytes, width, height, rgba);
+    return bytes;
+  }
   const rowSize = Math.ceil((bits * width) / 32) * 4;
   const offset = 54 + 4 * palette.length;
   const bytes = new Uint8Array(offset + rowSize * height);

@@ -192,11 +192,13 @@ test('what reads passable and what reads as ore, by kind of map (the table of th
     ['16 bits, only the top bit', probeMap(16, 0x8000), false, 4],
     ['top row first, white', probeMap(24, [255, 255, 255], { topRowFirst: true }), false, { x: 1, y: 1, direction: 1 }],
     ['picture, white', probePicture([255, 255, 255, 255]), true, null],
-    ['picture, white at alpha 254', probePicture([255, 255, 255, 254]), true, null],
+    ['picture, white at alpha 254', probePicture([255, 255, 255, 254]), false, null],
     ['picture, white at alpha 253', probePicture([255, 255, 255, 253]), false, null],
     ['picture, black', probePicture([0, 0, 0, 255]), false, 4],
     ['picture, transparent white', probePicture([255, 255, 255, 0]), false, 4],
-    ['picture, dark grey at alpha 254', probePicture([1, 1, 1, 254]), false, 4],
+    ['picture, dark grey at alpha 254', probePicture([1, 1, 1, 254]), false, null],
+    ['picture, dark grey at alpha 127', probePicture([1, 1, 1, 127]), false, 4],
+    ['picture, dark grey at alpha 128', probePicture([1, 1, 1, 128]), false, null],
     ['picture, dark grey, opaque', probePicture([1, 1, 1, 255]), false, null],
   ];
   for (const [what, map, passable, ore] of table) {

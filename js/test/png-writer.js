@@ -1,5 +1,6 @@
-// A minimal PNG writer for tests: an 8-bit RGBA image, no ancillary chunks
-// (so readers take it as sRGB), one IDAT, no filtering.
+// A minimal PNG writer for tests: an 8-bit RGBA image, one IDAT, no
+// filtering, and only the ancillary chunks asked for (e.g. a gAMA or sRGB
+// chunk, which gridseek's readers ignore).
 import { deflateSync } from 'node:zlib';
 
 const crcTable = Array.from({ length: 256 }, (_, n) => {
@@ -23,8 +24,11 @@ function chunk(type, body) {
   return out;
 }
 
-/** An 8-bit RGBA PNG of {width, height, data}. */
-export function encodePng({ width, height, data }) {
+/**
+ * An 8-bit RGBA PNG of {width, height, data}; `ancillary` lists [type, body]
+ * chunks that go before the image data.
+ */
+export function encodePng({ width, height, data }, ancillary = []) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
@@ -32,5 +36,6 @@ export function encodePng({ width, height, data }) {
   const rows = Buffer.alloc((4 * width + 1) * height);
   for (let y = 0; y < height; ++y) rows.set(data.subarray(4 * width * y, 4 * width * (y + 1)), (4 * width + 1) * y + 1);
   return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+    ...ancillary.map(([type, body]) => chunk(type, Buffer.from(body))),
     chunk('IDAT', deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
 }

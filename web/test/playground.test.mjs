@@ -16,6 +16,7 @@ import { chromium } from 'playwright-core';
 import { startServer } from '../serve.mjs';
 import { native, root } from './native-tool.mjs';
 import { encodePng } from '../../js/test/png-writer.js';
+import { bmp24PixelOffset, composeOntoBlack } from '../../js/bmp.js';
 import { loadGridseek } from '../../js/index.js';
 
 const artifacts = path.resolve(process.env.GRIDSEEK_ARTIFACTS ?? path.join(root, 'build/playground-test'));
@@ -263,8 +264,7 @@ test('a wall painted across the path makes the path go around it', async () => {
   const saved = await saveMap('field-painted.bmp');
   assertSamePath(shown, await native('path', saved, ...start, ...goal));
   const bytes = readFileSync(saved);
-  const rowSize = Math.ceil((24 * 64) / 32) * 4;
-  const pixel = (x, y) => [...bytes.subarray(54 + (39 - y) * rowSize + 3 * x, 54 + (39 - y) * rowSize + 3 * x + 3)];
+  const pixel = (x, y) => [...bytes.subarray(bmp24PixelOffset(64, 40, x, y), bmp24PixelOffset(64, 40, x, y) + 3)];
   assert.deepEqual(pixel(24, 10), [128, 128, 128], 'a painted cell is grey (blue, green, red)');
   assert.deepEqual(pixel(5, 10), [255, 255, 255], 'an unpainted cell is white');
 
@@ -348,6 +348,48 @@ test('a PNG with transparency, opened through the file input, is searched as the
   const ore = await search('ore');
   assertSameOre(ore, await native('ore', file, 22, 10));
   assert.match(ore.detail, /black pixel at \(25, 10\)/);
+});
+
+test('the page decodes every colour value under every alpha of a PNG as the package composes them, whatever colour-space chunks it carries', async (t) => {
+  const width = 256, height = 256;
+  const data = new Uint8Array(4 * width * height);
+  for (let a = 0; a < 256; a++) {
+    for (let v = 0; v < 256; v++) data.set([v, 255 - v, v >> 1, a], 4 * (a * width + v));
+  }
+  const expected = [];
+  for (let i = 0; i < data.length; i += 4) {
+    expected.push(...[0, 1, 2].map((k) => composeOntoBlack(data[i + k], data[i + 3])), 255);
+  }
+  const be32 = (v) => [v >>> 24, (v >>> 16) & 0xff, (v >>> 8) & 0xff, v & 0xff];
+  const chunkSets = [
+    ['no ancillary chunks', []],
+    ['gAMA 1/2.2', [['gAMA', be32(45455)]]],
+    ['gAMA 1.0', [['gAMA', be32(100000)]]],
+    ['sRGB', [['sRGB', [0]]]],
+  ];
+  for (const [name, chunks] of chunkSets) {
+    await t.test(name, async () => {
+      // The bytes cross into the page and back as base64 text.
+      const png = encodePng({ width, height, data }, chunks).toString('base64');
+      const decoded = Buffer.from(await page.evaluate(async (base64) => {
+        const { decodePicture } = await import('/web/map.js');
+        const bytes = Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0));
+        const picture = await decodePicture(bytes, 'png');
+        let text = '';
+        for (let i = 0; i < picture.data.length; i += 0x8000) {
+          text += String.fromCharCode(...picture.data.subarray(i, i + 0x8000));
+        }
+        return btoa(text);
+      }, png), 'base64');
+      const wrong = [];
+      for (let i = 0; i < expected.length; i += 4) {
+        const got = [...decoded.subarray(i, i + 4)].join();
+        const want = expected.slice(i, i + 4).join();
+        if (got !== want) wrong.push(`(${(i / 4) % width}, ${Math.floor(i / 4 / width)}): ${got} instead of ${want}`);
+      }
+      assert.equal(wrong.length, 0, `${wrong.length} pixels differ (red, green, blue, alpha), first ${wrong.slice(0, 5).join('; ')}`);
+    });
+  }
 });
 
 test('a BMP stored top row first, dropped on the page: it is shown, the page says how the library reads it, and its own bytes are searched', async () => {
