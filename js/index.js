@@ -305,28 +305,33 @@ class Resident {
     return this.resultAddress === 0 || length <= 0 ? 0 : length;
   }
 
-  // Calls a search export (寻路 or 寻矿, or their traced forms) on this map
-  // with the coordinates given, and answers the length of its result.
-  #call(search, ...coordinates) {
+  // Each calls a search export (寻路 or 寻矿, or their traced forms) on this
+  // map and reads its result. The coordinates are passed one by one (no rest
+  // arguments), as a short search costs little more than the call itself.
+  findPath(x0, y0, x1, y1, search = this.instance.path) {
     const instance = this.instance;
     const p = instance.variables;
     this.handOver();
     try {
-      search(p, p + 4, ...coordinates);
+      search(p, p + 4, x0, y0, x1, y1);
     } catch (error) {
       throw instance.trapped(error);
     }
-    return this.resultLength();
-  }
-
-  findPath(x0, y0, x1, y1, search = this.instance.path) {
-    const length = this.#call(search, x0, y0, x1, y1);
-    return length === 0 ? null : pathCells(this.instance.data, this.resultAddress, length, x0, y0, x1, y1);
+    const length = this.resultLength();
+    return length === 0 ? null : pathCells(instance.data, this.resultAddress, length, x0, y0, x1, y1);
   }
 
   findOre(x, y, search = this.instance.ore) {
-    const length = this.#call(search, x, y);
-    return length === 0 ? null : oreResult(this.instance.data, this.resultAddress, length, x, y, this.width, this.height);
+    const instance = this.instance;
+    const p = instance.variables;
+    this.handOver();
+    try {
+      search(p, p + 4, x, y);
+    } catch (error) {
+      throw instance.trapped(error);
+    }
+    const length = this.resultLength();
+    return length === 0 ? null : oreResult(instance.data, this.resultAddress, length, x, y, this.width, this.height);
   }
 }
 
