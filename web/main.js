@@ -509,10 +509,18 @@ async function mayReplaceMap(what) {
   $('confirm-text').textContent = `Replace your painted map with ${what}? Your strokes on ${state.map.name} ` +
     'cannot be undone after that.';
   dialog.returnValue = '';
-  const closed = new Promise((resolve) => dialog.addEventListener('close', resolve, { once: true }));
   dialog.showModal();
-  await closed;
-  return dialog.returnValue === 'replace';
+  // A dialog's close event comes after it has closed, as a task of its own:
+  // the close of an earlier question can still be on its way when this one
+  // opens. Only a close that leaves the dialog closed answers this one.
+  return new Promise((resolve) => {
+    const closed = () => {
+      if (dialog.open) return;
+      dialog.removeEventListener('close', closed);
+      resolve(dialog.returnValue === 'replace');
+    };
+    dialog.addEventListener('close', closed);
+  });
 }
 
 async function openSample(index) {

@@ -489,9 +489,10 @@ test('while a list has the focus, the page keys act and never pick another map; 
   await page.waitForSelector('#confirm-replace[open]');
   assert.match(await page.textContent('#confirm-text'), /Replace your painted map with the sample field\.bmp/);
   await page.keyboard.press('Escape');
-  await page.waitForFunction(() => !document.getElementById('confirm-replace').open);
+  // The list shows the open map again once the dialog's close event has come.
+  await page.waitForFunction((value) => !document.getElementById('confirm-replace').open &&
+    document.getElementById('sample').value === value, mazeValue);
   assert.match(await page.textContent('#map-info'), /^maze\.bmp: .*painted/);
-  assert.equal(await page.inputValue('#sample'), mazeValue);
   assert.equal(await page.getAttribute('#undo', 'data-steps'), '1', 'the stroke can still be undone');
   // The same for Create.
   await page.click('#new-map');
@@ -504,6 +505,28 @@ test('while a list has the focus, the page keys act and never pick another map; 
   await page.click('#confirm-yes');
   await page.waitForFunction(() => document.getElementById('map-info').textContent.startsWith('field.bmp:'), null,
     { polling: 100 });
+});
+
+test('a question to replace the map, asked before the close of the last one has come, gets its own answer', async () => {
+  await openSample('maze.bmp');
+  await chooseTool('wall');
+  await clickCell(3, 1);
+  await page.waitForFunction(() => document.getElementById('map-info').textContent.includes('painted'));
+  const fieldValue = await page.locator('#sample option', { hasText: 'field' }).getAttribute('value');
+  await page.click('#new-map');
+  await page.waitForSelector('#confirm-replace[open]');
+  // "Keep my map", and in the same task, before the dialog's close event, the next question.
+  await page.evaluate((value) => {
+    document.getElementById('confirm-no').click();
+    const select = document.getElementById('sample');
+    select.value = value;
+    select.dispatchEvent(new Event('change'));
+  }, fieldValue);
+  await page.waitForSelector('#confirm-replace[open]');
+  assert.match(await page.textContent('#confirm-text'), /the sample field\.bmp/);
+  await page.click('#confirm-yes');
+  await page.waitForFunction(() => document.getElementById('map-info').textContent.startsWith('field.bmp:'), null,
+    { timeout: 10000 });
 });
 
 test('keyboard only: the map takes the focus, arrows move the cursor, keys place the markers and paint, results are announced', async () => {
