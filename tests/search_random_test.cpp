@@ -155,16 +155,15 @@ testrandom::CellList AllWhiteCells(const Bytes& file) {
   return cells;
 }
 
-// Maps that span many tiles of the search grid both ways, with starts and
-// goals anywhere on them: searches that cross tile edges in every direction,
-// start on them, and end beside them.
-TEST_P(SearchRandom, TiledMapsMatchLiteralReference) {
-  const std::uint64_t seed = GetParam();
+// Both searches against the reference on 500 maps a seed (times the scale)
+// made by `makeMap`, three queries a map from and to anywhere on it.
+void CompareBothSearchesOn(const char* what, std::uint64_t seed, std::uint64_t stream,
+                           RandomMap (*makeMap)(Rng&)) {
   Tally tally;
   const int maps = 500 * Scale();
   for (int index = 0; index < maps; ++index) {
-    Rng rng(testrandom::CaseSeed(seed ^ 0x711E5, static_cast<std::uint64_t>(index)));
-    const RandomMap map = testrandom::TiledMap(rng);
+    Rng rng(testrandom::CaseSeed(seed ^ stream, static_cast<std::uint64_t>(index)));
+    const RandomMap map = makeMap(rng);
     const auto whites = AllWhiteCells(map.file);
     for (int query = 0; query < 3; ++query) {
       const auto [sx, sy] = Point(rng, map, whites);
@@ -175,30 +174,21 @@ TEST_P(SearchRandom, TiledMapsMatchLiteralReference) {
               Lib().FindOre(map.file, sx, sy));
     }
   }
-  Summarise("tiled", seed, tally);
+  Summarise(what, seed, tally);
+}
+
+// Maps that span many tiles of the search grid both ways, with starts and
+// goals anywhere on them: searches that cross tile edges in every direction,
+// start on them, and end beside them.
+TEST_P(SearchRandom, TiledMapsMatchLiteralReference) {
+  CompareBothSearchesOn("tiled", GetParam(), 0x711E5, testrandom::TiledMap);
 }
 
 // Maps whose rows are classified many pixels at a time: runs of one kind of
 // pixel, and 8-bit maps with every kind of colour table (few or many white
 // and black entries, short tables whose missing entries read black).
 TEST_P(SearchRandom, RunsAndPalettesMatchLiteralReference) {
-  const std::uint64_t seed = GetParam();
-  Tally tally;
-  const int maps = 500 * Scale();
-  for (int index = 0; index < maps; ++index) {
-    Rng rng(testrandom::CaseSeed(seed ^ 0x9A1E77E, static_cast<std::uint64_t>(index)));
-    const RandomMap map = testrandom::RunsMap(rng);
-    const auto whites = AllWhiteCells(map.file);
-    for (int query = 0; query < 3; ++query) {
-      const auto [sx, sy] = Point(rng, map, whites);
-      const auto [gx, gy] = Point(rng, map, whites);
-      Compare(tally, seed, index, map, PathCall(sx, sy, gx, gy), reference::FindPath(map.file, sx, sy, gx, gy),
-              Lib().FindPath(map.file, sx, sy, gx, gy));
-      Compare(tally, seed, index, map, OreCall(sx, sy), reference::FindOre(map.file, sx, sy),
-              Lib().FindOre(map.file, sx, sy));
-    }
-  }
-  Summarise("runs", seed, tally);
+  CompareBothSearchesOn("runs", GetParam(), 0x9A1E77E, testrandom::RunsMap);
 }
 
 Bytes ToBytes(const gridseek::ByteSequence& bytes) { return Bytes(bytes.span().begin(), bytes.span().end()); }
