@@ -95,53 +95,51 @@ void ClassifyTrueColour(const std::uint8_t* row, std::size_t begin, std::size_t 
   }
 }
 
-void ClassifyIndexedByTable(const Cell* classOfIndex, const std::uint8_t* row, std::size_t begin, std::size_t end,
-                            Cell* out) noexcept {
-  for (std::size_t x = begin; x < end; ++x) out[x - begin] = classOfIndex[row[x]];
-}
-
-}  // namespace
-
 // Most 8-bit maps have a grey or few-colour palette: one or two indices read
 // white, one or two black, and the indices past the palette's end read
-// black. Such a palette is classified by comparisons, sixteen pixels at a
-// time, where a table needs a lookup a pixel.
-SearchGrid::ComparedIndices SearchGrid::CompareIndices(const Cell* classOfIndex) noexcept {
-  ComparedIndices compared;
+// black. Such a palette is classified by comparisons.
+void CompareIndices(IndexClasses& classes) noexcept {
+  const Cell* const table = classes.table;
   unsigned blackFrom = 256;
-  while (blackFrom > 0 && classOfIndex[blackFrom - 1] == Cell::black) --blackFrom;
+  while (blackFrom > 0 && table[blackFrom - 1] == Cell::black) --blackFrom;
   unsigned whites = 0, blacks = 0;
   for (unsigned i = 0; i < blackFrom; ++i) {
     const auto index = static_cast<std::uint8_t>(i);
-    if (classOfIndex[i] == Cell::white) {
-      if (whites == 2) return compared;
-      compared.white[whites++] = index;
-    } else if (classOfIndex[i] == Cell::black) {
-      if (blacks == 2) return compared;
-      compared.black[blacks++] = index;
+    if (table[i] == Cell::white) {
+      if (whites == 2) return;
+      classes.white[whites++] = index;
+    } else if (table[i] == Cell::black) {
+      if (blacks == 2) return;
+      classes.black[blacks++] = index;
     }
   }
   // A single index is compared twice.
-  if (whites == 1) compared.white[1] = compared.white[0];
-  if (blacks == 1) compared.black[1] = compared.black[0];
-  compared.usable = true;
-  compared.whiteOn = whites != 0 ? 3 : 0;
-  compared.blackOn = blacks != 0 ? 1 : 0;
-  compared.blackFrom = static_cast<std::uint8_t>(blackFrom == 256 ? 0 : blackFrom);
-  compared.beyondOn = blackFrom == 256 ? 0 : 1;
-  return compared;
+  if (whites == 1) classes.white[1] = classes.white[0];
+  if (blacks == 1) classes.black[1] = classes.black[0];
+  classes.compared = true;
+  classes.whiteOn = whites != 0 ? 3 : 0;
+  classes.blackOn = blacks != 0 ? 1 : 0;
+  classes.blackFrom = static_cast<std::uint8_t>(blackFrom == 256 ? 0 : blackFrom);
+  classes.beyondOn = blackFrom == 256 ? 0 : 1;
 }
 
-void SearchGrid::ClassifyIndexed8(const std::uint8_t* row, std::size_t begin, std::size_t end,
-                                  Cell* out) const noexcept {
+IndexClasses ClassesOfIndices(const BmpView& map) noexcept {
+  IndexClasses classes;
+  for (std::uint32_t i = 0; i < (1u << map.BitsPerPixel()); ++i) classes.table[i] = ClassOf(map.ColourOfIndex(i));
+  if (map.BitsPerPixel() == 8) CompareIndices(classes);
+  return classes;
+}
+
+void ClassifyIndexed8(const IndexClasses& classes, const std::uint8_t* row, std::size_t begin, std::size_t end,
+                      Cell* out) noexcept {
   std::size_t x = begin;
 #if defined(__GNUC__)
-  if (comparedIndices_.usable) {
+  if (classes.compared) {
     // wall, less 3 for a white index, plus 1 for a black one.
     static_assert(static_cast<int>(Cell::white) == 0 && static_cast<int>(Cell::wall) == 3 &&
                   static_cast<int>(Cell::black) == 4);
     using Bytes = std::uint8_t __attribute__((vector_size(16)));
-    const ComparedIndices& c = comparedIndices_;
+    const IndexClasses& c = classes;
     const Bytes wall = static_cast<Bytes>(static_cast<std::uint8_t>(Cell::wall) - Bytes{});
     const Bytes white0 = c.white[0] - Bytes{}, white1 = c.white[1] - Bytes{}, whiteOn = c.whiteOn - Bytes{};
     const Bytes black0 = c.black[0] - Bytes{}, black1 = c.black[1] - Bytes{}, blackOn = c.blackOn - Bytes{};
@@ -152,21 +150,20 @@ void SearchGrid::ClassifyIndexed8(const std::uint8_t* row, std::size_t begin, st
       const Bytes isWhite = static_cast<Bytes>((v == white0) | (v == white1)) & whiteOn;
       const Bytes isBlack = (static_cast<Bytes>((v == black0) | (v == black1)) & blackOn) |
                             (static_cast<Bytes>(v >= blackFrom) & beyondOn);
-      const Bytes classes = wall - isWhite + isBlack;
-      std::memcpy(out + (x - begin), &classes, sizeof classes);
+      const Bytes cells = wall - isWhite + isBlack;
+      std::memcpy(out + (x - begin), &cells, sizeof cells);
     }
   }
 #endif
-  ClassifyIndexedByTable(classOfIndex_, row, x, end, out + (x - begin));
+  for (; x < end; ++x) out[x - begin] = classes.table[row[x]];
 }
 
-namespace {
-
 // Pixels [begin, end) of a stored row; out[0] receives pixel begin.
-void ClassifyPixels(std::uint32_t bitsPerPixel, const Cell* classOfIndex, const std::uint8_t* row, std::size_t begin,
-                    std::size_t end, std::size_t rowPixels, Cell* out) noexcept {
+void ClassifyPixels(std::uint32_t bitsPerPixel, const IndexClasses& classes, const std::uint8_t* row,
+                    std::size_t begin, std::size_t end, std::size_t rowPixels, Cell* out) noexcept {
+  const Cell* const classOfIndex = classes.table;
   switch (bitsPerPixel) {
-    case 8: ClassifyIndexedByTable(classOfIndex, row, begin, end, out); break;
+    case 8: ClassifyIndexed8(classes, row, begin, end, out); break;
     case 4:
       for (std::size_t x = begin; x < end; ++x) out[x - begin] = classOfIndex[(x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 15];
       break;
@@ -198,10 +195,7 @@ GridWindow SearchGrid::AddressableBox(const BmpView* map) noexcept {
 
 SearchGrid::SearchGrid(const BmpView* map, const std::optional<GridWindow>& window) noexcept
     : map_(map), mapBox_(AddressableBox(map)), windowed_(window.has_value()) {
-  if (map != nullptr && map->BitsPerPixel() <= 8) {
-    for (std::uint32_t i = 0; i < (1u << map->BitsPerPixel()); ++i) classOfIndex_[i] = ClassOf(map->ColourOfIndex(i));
-    if (map->BitsPerPixel() == 8) comparedIndices_ = CompareIndices(classOfIndex_);
-  }
+  if (map != nullptr && map->BitsPerPixel() <= 8) indexClasses_ = ClassesOfIndices(*map);
   const GridWindow box = window.value_or(mapBox_);
   left_ = box.left;
   top_ = box.top;
@@ -343,11 +337,8 @@ void SearchGrid::ClassifyRowSpan(std::size_t row, std::size_t begin, std::size_t
   const auto left = static_cast<std::size_t>(left_);
   const std::size_t pixelBegin = left + column - 1;
   const std::size_t pixelEnd = std::min(left + windowEnd - 1, rowPixels);
-  if (pixelBegin < pixelEnd && map_->BitsPerPixel() == 8) {
-    ClassifyIndexed8(map_->pixels + storedRow * geometry.rowSize(), pixelBegin, pixelEnd, out + column);
-    column = pixelEnd - left + 1;
-  } else if (pixelBegin < pixelEnd) {
-    ClassifyPixels(map_->BitsPerPixel(), classOfIndex_, map_->pixels + storedRow * geometry.rowSize(), pixelBegin,
+  if (pixelBegin < pixelEnd) {
+    ClassifyPixels(map_->BitsPerPixel(), indexClasses_, map_->pixels + storedRow * geometry.rowSize(), pixelBegin,
                    pixelEnd, rowPixels, out + column);
     column = pixelEnd - left + 1;
   }

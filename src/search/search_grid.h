@@ -77,6 +77,18 @@ struct GridWindow {
   std::int64_t bottom = 0;
 };
 
+// What each palette index of a 1-, 4- or 8-bit map reads as: a table, and
+// for most 8-bit palettes the same rule as comparisons (one or two indices
+// read white, one or two black, and every index from blackFrom on black),
+// which classify sixteen pixels at a time where the table takes one.
+struct IndexClasses {
+  Cell table[256] = {};
+  bool compared = false;
+  std::uint8_t white[2] = {}, whiteOn = 0;  // whiteOn: 3 when some index reads white
+  std::uint8_t black[2] = {}, blackOn = 0;  // below blackFrom; blackOn: 1 when some does
+  std::uint8_t blackFrom = 0, beyondOn = 0;  // beyondOn: 1 when indices from blackFrom read black
+};
+
 class SearchGrid {
  public:
   // The grid of the map's pixels, read where they lie (the view must outlive
@@ -164,11 +176,6 @@ class SearchGrid {
   // Cells on the tile's edge that read `from` read `to` afterwards.
   void RewriteEdge(const TileBounds& tile, Cell from, Cell to) noexcept;
 
-  struct ComparedIndices;
-  static ComparedIndices CompareIndices(const Cell* classOfIndex) noexcept;
-  // Pixels [begin, end) of a stored 8-bit row; out[0] receives pixel begin.
-  void ClassifyIndexed8(const std::uint8_t* row, std::size_t begin, std::size_t end, Cell* out) const noexcept;
-
   // Columns [begin, end) of grid row `row`, which lies in the window.
   void ClassifyRowSpan(std::size_t row, std::size_t begin, std::size_t end) noexcept;
 
@@ -215,14 +222,7 @@ class SearchGrid {
   std::uint64_t height_ = 0;
   std::int64_t left_ = 0;  // x of the window's first column
   std::int64_t top_ = 0;   // y of the window's first row
-  Cell classOfIndex_[256] = {};  // what each palette index reads as (1, 4 and 8 bits)
-  // The same as comparisons, when the palette allows (see ComparedIndices).
-  struct ComparedIndices {
-    bool usable = false;
-    std::uint8_t white[2] = {}, whiteOn = 0;  // the indices that read white, if any
-    std::uint8_t black[2] = {}, blackOn = 0;  // those below blackFrom that read black, if any
-    std::uint8_t blackFrom = 0, beyondOn = 0;  // indices from blackFrom on read black
-  } comparedIndices_;
+  IndexClasses indexClasses_;  // of a 1-, 4- or 8-bit map
 };
 
 // Runs `search` (a function of a SearchGrid that answers nullopt when it
