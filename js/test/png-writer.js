@@ -39,3 +39,24 @@ export function encodePng({ width, height, data }, ancillary = []) {
     ...ancillary.map(([type, body]) => chunk(type, Buffer.from(body))),
     chunk('IDAT', deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
 }
+
+// Ancillary chunks that ask a reader to correct the samples (gamma 1/2.2 and
+// 1.0, sRGB), and none: gridseek's readers take the samples as stored under
+// each of them.
+const be32 = (v) => [v >>> 24, (v >>> 16) & 0xff, (v >>> 8) & 0xff, v & 0xff];
+export const colourSpaceChunkSets = [
+  ['no ancillary chunks', []],
+  ['gAMA 1/2.2', [['gAMA', be32(45455)]]],
+  ['gAMA 1.0', [['gAMA', be32(100000)]]],
+  ['sRGB', [['sRGB', [0]]]],
+];
+
+/** A 256 x 256 RGBA picture: every value 0..255 of each channel (along x) under every alpha (along y). */
+export function everyValueUnderEveryAlpha() {
+  const width = 256, height = 256;
+  const data = new Uint8Array(4 * width * height);
+  for (let a = 0; a < 256; ++a) {
+    for (let v = 0; v < 256; ++v) data.set([v, 255 - v, v >> 1, a], 4 * (a * width + v));
+  }
+  return { width, height, data };
+}

@@ -12,7 +12,7 @@ import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { toBmp } from '../index.js';
-import { encodePng } from './png-writer.js';
+import { colourSpaceChunkSets, encodePng, everyValueUnderEveryAlpha } from './png-writer.js';
 
 const tool = process.env.GRIDSEEK_TOOL ??
   fileURLToPath(new URL('../../build/release/tools/gridseek', import.meta.url));
@@ -30,28 +30,13 @@ function bmpPixel(bmp, x, y) {
   return [bmp[at], bmp[at + 1], bmp[at + 2]];
 }
 
-// The PNG's ancillary chunks: none, and each that asks a reader to correct
-// the samples (gamma 1/2.2 and 1.0, sRGB), which the tool leaves as stored.
-const be32 = (v) => [v >>> 24, (v >>> 16) & 0xff, (v >>> 8) & 0xff, v & 0xff];
-const chunkSets = [
-  ['no ancillary chunks', []],
-  ['gAMA 1/2.2', [['gAMA', be32(45455)]]],
-  ['gAMA 1.0', [['gAMA', be32(100000)]]],
-  ['sRGB', [['sRGB', [0]]]],
-];
-
 test('every colour value under every alpha composes as the tool composes a PNG', { skip }, async (t) => {
-  const width = 256;
-  const height = 256;
-  const data = new Uint8Array(width * height * 4);
-  for (let a = 0; a < 256; ++a) {
-    for (let v = 0; v < 256; ++v) data.set([v, 255 - v, v >> 1, a], 4 * (a * width + v));
-  }
-  const picture = { width, height, data };
+  const picture = everyValueUnderEveryAlpha();
+  const { width, height } = picture;
   const mine = toBmp(picture);
   const dir = mkdtempSync(join(tmpdir(), 'gridseek-js-'));
   try {
-    for (const [name, chunks] of chunkSets) {
+    for (const [name, chunks] of colourSpaceChunkSets) {
       await t.test(name, () => {
         const png = join(dir, 'map.png');
         const drawnFile = join(dir, 'drawn.bmp');

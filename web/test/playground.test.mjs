@@ -15,7 +15,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServer } from '../serve.mjs';
 import { native, root } from './native-tool.mjs';
-import { encodePng } from '../../js/test/png-writer.js';
+import { colourSpaceChunkSets, encodePng, everyValueUnderEveryAlpha } from '../../js/test/png-writer.js';
 import { bmp24PixelOffset, composeOntoBlack } from '../../js/bmp.js';
 import { loadGridseek } from '../../js/index.js';
 
@@ -351,26 +351,16 @@ test('a PNG with transparency, opened through the file input, is searched as the
 });
 
 test('the page decodes every colour value under every alpha of a PNG as the package composes them, whatever colour-space chunks it carries', async (t) => {
-  const width = 256, height = 256;
-  const data = new Uint8Array(4 * width * height);
-  for (let a = 0; a < 256; a++) {
-    for (let v = 0; v < 256; v++) data.set([v, 255 - v, v >> 1, a], 4 * (a * width + v));
-  }
+  const picture = everyValueUnderEveryAlpha();
+  const { width, data } = picture;
   const expected = [];
   for (let i = 0; i < data.length; i += 4) {
     expected.push(...[0, 1, 2].map((k) => composeOntoBlack(data[i + k], data[i + 3])), 255);
   }
-  const be32 = (v) => [v >>> 24, (v >>> 16) & 0xff, (v >>> 8) & 0xff, v & 0xff];
-  const chunkSets = [
-    ['no ancillary chunks', []],
-    ['gAMA 1/2.2', [['gAMA', be32(45455)]]],
-    ['gAMA 1.0', [['gAMA', be32(100000)]]],
-    ['sRGB', [['sRGB', [0]]]],
-  ];
-  for (const [name, chunks] of chunkSets) {
+  for (const [name, chunks] of colourSpaceChunkSets) {
     await t.test(name, async () => {
       // The bytes cross into the page and back as base64 text.
-      const png = encodePng({ width, height, data }, chunks).toString('base64');
+      const png = encodePng(picture, chunks).toString('base64');
       const decoded = Buffer.from(await page.evaluate(async (base64) => {
         const { decodePicture } = await import('/web/map.js');
         const bytes = Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0));
