@@ -11,6 +11,7 @@
 #include "call_memory.h"
 #include "checks.h"
 #include "library.h"
+#include "map_call.h"
 #include "maps.h"
 
 namespace bench {
@@ -35,14 +36,11 @@ std::vector<std::uint8_t> Bytes(Call c) {
 Row Measure(const Library& a, const Library& b, const Map& m, int depth, const Options& o) {
   Row row;
   row.map = m.name;
-  row.fn = m.search == Search::kPath ? "\xE5\xAF\xBB\xE8\xB7\xAF" : "\xE5\xAF\xBB\xE7\x9F\xBF";  // 寻路, 寻矿
+  row.fn = ExportName(m.search);
   row.size = m.width;
   row.depth = depth;
   const std::vector<std::uint8_t> image = EncodeBmp(m, depth);
-  const auto call = [&](const Library& lib) {
-    return m.search == Search::kPath ? CallPath(lib, image, m.startX, m.startY, m.goalX, m.goalY)
-                                     : CallOre(lib, image, m.startX, m.startY);
-  };
+  const auto call = [&](const Library& lib) { return CallMapSearch(lib, m, image); };
 
   // Checked calls, which also measure memory.
   const auto white = [&m](int x, int y) { return m.white(x, y); };

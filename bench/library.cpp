@@ -8,18 +8,13 @@
 
 namespace bench {
 
-namespace {
-constexpr char kPathName[] = "\xE5\xAF\xBB\xE8\xB7\xAF";  // 寻路
-constexpr char kOreName[] = "\xE5\xAF\xBB\xE7\x9F\xBF";   // 寻矿
-}  // namespace
-
 Library Load(const std::string& file) {
   Library lib;
   lib.file = file;
   lib.handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (lib.handle == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
-  lib.path = reinterpret_cast<PathFn>(dlsym(lib.handle, kPathName));
-  lib.ore = reinterpret_cast<OreFn>(dlsym(lib.handle, kOreName));
+  lib.path = reinterpret_cast<PathFn>(dlsym(lib.handle, kPathExport));
+  lib.ore = reinterpret_cast<OreFn>(dlsym(lib.handle, kOreExport));
   if (lib.path == nullptr || lib.ore == nullptr) throw std::runtime_error("export missing in " + file);
   return lib;
 }

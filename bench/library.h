@@ -8,6 +8,10 @@
 
 namespace bench {
 
+// The two exports' names in UTF-8.
+inline constexpr char kPathExport[] = "\xE5\xAF\xBB\xE8\xB7\xAF";  // 寻路
+inline constexpr char kOreExport[] = "\xE5\xAF\xBB\xE7\x9F\xBF";   // 寻矿
+
 using PathFn = void (*)(std::intptr_t*, std::intptr_t*, std::int32_t, std::int32_t, std::int32_t, std::int32_t);
 using OreFn = void (*)(std::intptr_t*, std::intptr_t*, std::int32_t, std::int32_t);
 

@@ -30,6 +30,7 @@
 #include "checks.h"
 #include "floor.h"
 #include "library.h"
+#include "map_call.h"
 #include "maps.h"
 #include "options.h"
 #include "short_table.h"
@@ -110,11 +111,6 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-Call CallLibrary(const Library& lib, const Map& m, const std::vector<std::uint8_t>& image) {
-  return m.search == Search::kPath ? CallPath(lib, image, m.startX, m.startY, m.goalX, m.goalY)
-                                   : CallOre(lib, image, m.startX, m.startY);
-}
-
 bool White(const Map& m, int x, int y) { return m.white(x, y); }
 
 std::string CheckPath(const Map& m, Call c) {
@@ -152,7 +148,7 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 Row Measure(const Library& lib, const Map& m, int depth, const Options& o) {
   Row row;
   row.map = m.name;
-  row.fn = m.search == Search::kPath ? "\xE5\xAF\xBB\xE8\xB7\xAF" : "\xE5\xAF\xBB\xE7\x9F\xBF";  // 寻路, 寻矿
+  row.fn = ExportName(m.search);
   row.size = m.width;
   row.depth = depth;
   const std::vector<std::uint8_t> image = EncodeBmp(m, depth);
@@ -176,7 +172,7 @@ Row Measure(const Library& lib, const Map& m, int depth, const Options& o) {
 
   // Checked calls, which also measure the peak of extra live memory.
   std::int64_t base = ResetPeak();
-  const Call c = CallLibrary(lib, m, image);
+  const Call c = CallMapSearch(lib, m, image);
   row.libPeakMiB = static_cast<double>(PeakBytes() - base) / kMiB;
   row.error = m.search == Search::kPath ? CheckPath(m, c) : CheckOreRecord(c, m.goalX, m.goalY, ore, white, steps);
   counts = {};
@@ -205,7 +201,7 @@ Row Measure(const Library& lib, const Map& m, int depth, const Options& o) {
   std::uint64_t sink = 0;
   while (true) {
     const double t0 = NowMs(o.cpuTime);
-    const Call r = CallLibrary(lib, m, image);
+    const Call r = CallMapSearch(lib, m, image);
     const double t1 = NowMs(o.cpuTime);
     sink += static_cast<std::uint64_t>(r.q);
     {
