@@ -10,7 +10,6 @@ beside the search library (see native/ in the package's source).
 from __future__ import annotations
 
 import ctypes
-import glob
 import os
 import sys
 import threading
@@ -58,13 +57,9 @@ def map_check_file_name() -> str:
 def _checkout_map_check() -> Optional[str]:
     """The helper of a build in the checkout this package's source lies in
     (the main build makes it for the package's tests)."""
-    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
-    if not os.path.isfile(os.path.join(root, "include", "gridseek.h")):
-        return None
-    name = map_check_file_name()
-    candidates = [c for c in glob.glob(os.path.join(root, "build", "*", "tools", "python-map-check", name))
-                  if os.path.isfile(c) and "sanitize" not in c]
-    return max(candidates, key=os.path.getmtime) if candidates else None
+    from ._library import checkout_root, newest_build_file
+    root = checkout_root()
+    return None if root is None else newest_build_file(root, "tools", "python-map-check", map_check_file_name())
 
 
 def default_map_check_path() -> str:

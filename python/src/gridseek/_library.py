@@ -89,21 +89,34 @@ def _packaged_library() -> Optional[str]:
     return candidate if os.path.isfile(candidate) else None
 
 
-def _checkout_library() -> Optional[str]:
-    """A library built in the checkout this package's source lies in
-    (python/src/gridseek/ of it), for running the package from source."""
+def checkout_root() -> Optional[str]:
+    """The source checkout this package's source lies in (python/src/gridseek/
+    of it), or None when the package runs from elsewhere."""
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
-    if not os.path.isfile(os.path.join(root, "include", "gridseek.h")):
+    return root if os.path.isfile(os.path.join(root, "include", "gridseek.h")) else None
+
+
+def newest_build_file(root: str, *within_build: str) -> Optional[str]:
+    """The newest build/<any>/<within_build...> of the checkout at root.
+    Sanitizer builds load only with their runtime preloaded: left out."""
+    builds = os.path.join(root, "build")
+    candidates = [c for c in glob.glob(os.path.join(builds, "*", *within_build))
+                  if os.path.isfile(c) and "sanitize" not in os.path.relpath(c, builds).split(os.sep)[0]]
+    return max(candidates, key=os.path.getmtime) if candidates else None
+
+
+def _checkout_library() -> Optional[str]:
+    """A library built in the checkout this package's source lies in, for
+    running the package from source."""
+    root = checkout_root()
+    if root is None:
         return None
     name = library_file_name()
     for build in ("release", "example", ""):
         candidate = os.path.join(root, "build", build, "src", name)
         if os.path.isfile(candidate):
             return candidate
-    # Sanitizer builds load only with their runtime preloaded: left out.
-    candidates = [c for c in glob.glob(os.path.join(root, "build", "*", "src", name))
-                  if os.path.isfile(c) and "sanitize" not in os.path.basename(os.path.dirname(os.path.dirname(c)))]
-    return max(candidates, key=os.path.getmtime) if candidates else None
+    return newest_build_file(root, "src", name)
 
 
 def default_library_path() -> str:
