@@ -36,6 +36,14 @@ class ByteSequence {
     return ByteSequence(bytes, count);
   }
 
+  // As AllocateSparse, but a failure is the caller's to handle.
+  static std::optional<ByteSequence> TryAllocateSparse(std::size_t count) noexcept {
+    if (count == 0) return ByteSequence();
+    auto* bytes = static_cast<std::uint8_t*>(std::malloc(count));
+    if (bytes == nullptr) return std::nullopt;
+    return ByteSequence(bytes, count);
+  }
+
   // As Allocate, but a failure is the caller's to handle.
   static std::optional<ByteSequence> TryAllocate(std::size_t count) noexcept {
     if (count == 0) return ByteSequence();

@@ -14,8 +14,6 @@ namespace gridseek {
 // the trace afresh.
 class ExpansionTrace {
  public:
-  static constexpr bool kRecords = true;
-
   constexpr ExpansionTrace() noexcept = default;
   ~ExpansionTrace() { std::free(cells_); }
   ExpansionTrace(const ExpansionTrace&) = delete;
@@ -57,13 +55,6 @@ class ExpansionTrace {
   std::size_t recorded_ = 0;
   std::size_t limit_ = std::size_t{1} << 22;
   std::uint64_t total_ = 0;
-};
-
-// The searches' trace when nobody is watching: nothing, compiled away.
-struct NoTrace {
-  static constexpr bool kRecords = false;
-  void Reset() noexcept {}
-  void Expanded(std::int32_t, std::int32_t) noexcept {}
 };
 
 }  // namespace gridseek

@@ -4,10 +4,11 @@
 #include <span>
 
 #include "common/byte_sequence.h"
-#include "search/expansion_trace.h"
-#include "search/search_grid.h"
+#include "search/search_scope.h"
 
 namespace gridseek {
+
+class ExpansionTrace;
 
 // The ore search of 寻矿 on the BMP file `file`: the 6-byte ore record (x and
 // y of the flooded cell next to the nearest black pixel, and the direction

@@ -4,10 +4,11 @@
 #include <span>
 
 #include "common/byte_sequence.h"
-#include "search/expansion_trace.h"
-#include "search/search_grid.h"
+#include "search/search_scope.h"
 
 namespace gridseek {
+
+class ExpansionTrace;
 
 // The path search of 寻路 on the BMP file `file`: the path record from the
 // start cell to the goal cell (4 bytes a cell, start first, goal last; the

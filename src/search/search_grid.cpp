@@ -41,10 +41,11 @@ std::uint64_t LoadWord64(const std::uint8_t* at) noexcept {
   return word;
 }
 
-// Maps are mostly runs of one colour, so pixels are taken eight at a time
-// when their bytes show that all eight are alike (white or black at 24 and
-// 32 bits, one palette index at 8 bits): one store of eight cells instead of
-// eight lookups. Only the eight pixels' own bytes are read.
+// Maps are mostly runs of one colour, so 24- and 32-bit pixels are taken
+// eight at a time when their bytes show that all eight are white or all
+// black: one store of eight cells instead of eight classifications. Only the
+// eight pixels' own bytes are read. (8-bit rows take sixteen pixels at a time
+// by comparisons where the palette allows: ClassifyIndexed8.)
 constexpr std::size_t kRun = 8;
 constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
 constexpr std::uint64_t kColourBytes32 =
@@ -123,13 +124,6 @@ void CompareIndices(IndexClasses& classes) noexcept {
   classes.beyondOn = blackFrom == 256 ? 0 : 1;
 }
 
-IndexClasses ClassesOfIndices(const BmpView& map) noexcept {
-  IndexClasses classes;
-  for (std::uint32_t i = 0; i < (1u << map.BitsPerPixel()); ++i) classes.table[i] = ClassOf(map.ColourOfIndex(i));
-  if (map.BitsPerPixel() == 8) CompareIndices(classes);
-  return classes;
-}
-
 void ClassifyIndexed8(const IndexClasses& classes, const std::uint8_t* row, std::size_t begin, std::size_t end,
                       Cell* out) noexcept {
   std::size_t x = begin;
@@ -185,6 +179,14 @@ void ClassifyPixels(std::uint32_t bitsPerPixel, const IndexClasses& classes, con
 
 }  // namespace
 
+IndexClasses ClassesOfIndices(const BmpView& map) noexcept {
+  IndexClasses classes;
+  if (map.BitsPerPixel() > 8) return classes;
+  for (std::uint32_t i = 0; i < (1u << map.BitsPerPixel()); ++i) classes.table[i] = ClassOf(map.ColourOfIndex(i));
+  if (map.BitsPerPixel() == 8) CompareIndices(classes);
+  return classes;
+}
+
 GridWindow SearchGrid::AddressableBox(const BmpView* map) noexcept {
   if (map == nullptr) return {};
   const PixelGeometry& geometry = map->geometry;
@@ -193,9 +195,10 @@ GridWindow SearchGrid::AddressableBox(const BmpView* map) noexcept {
   return {0, std::int64_t{geometry.height()} - rows, width, std::int64_t{geometry.height()}};
 }
 
-SearchGrid::SearchGrid(const BmpView* map, const std::optional<GridWindow>& window) noexcept
+SearchGrid::SearchGrid(const BmpView* map, const std::optional<GridWindow>& window, GridStorage& storage,
+                       StorageFailure failure, const IndexClasses* classes) noexcept
     : map_(map), mapBox_(AddressableBox(map)), windowed_(window.has_value()) {
-  if (map != nullptr && map->BitsPerPixel() <= 8) indexClasses_ = ClassesOfIndices(*map);
+  if (map != nullptr && map->BitsPerPixel() <= 8) indexClasses_ = classes != nullptr ? *classes : ClassesOfIndices(*map);
   const GridWindow box = window.value_or(mapBox_);
   left_ = box.left;
   top_ = box.top;
@@ -203,19 +206,20 @@ SearchGrid::SearchGrid(const BmpView* map, const std::optional<GridWindow>& wind
   height_ = static_cast<std::uint64_t>(box.bottom - box.top);
 
   const auto count = CheckedMul(width_ + 2, height_ + 2);
-  if (!count || *count > SIZE_MAX) OutOfMemory(count ? *count : UINT64_MAX);
+  if (!count || *count > SIZE_MAX) {
+    failure.Report(count ? *count : UINT64_MAX);
+    return;
+  }
   stride_ = static_cast<std::size_t>(width_ + 2);
   rows_ = static_cast<std::size_t>(height_ + 2);
-  // A window is small and filled piecemeal; a grid of the whole map may get
-  // huge pages, which commit only where the search goes, a fault per 2 MiB.
-  cells_ = windowed_ ? ByteSequence::AllocateSparse(static_cast<std::size_t>(*count))
-                     : ByteSequence::Allocate(static_cast<std::size_t>(*count));
-
   tilesAcross_ = ((stride_ - 1) >> kTileWidthShift) + 1;
   tilesDown_ = ((rows_ - 1) >> kTileHeightShift) + 1;
-  const std::size_t tileBytes = (tilesAcross_ * tilesDown_ + 7) / 8;  // far below the cell count
-  classified_ = ByteSequence::Allocate(tileBytes);
-  std::memset(classified_.data(), 0, tileBytes);
+  // far below the cell count
+  if (!storage.Prepare(static_cast<std::size_t>(*count), tilesAcross_ * tilesDown_, failure)) return;
+  cells_ = reinterpret_cast<Cell*>(storage.cells());
+  cellCount_ = static_cast<std::size_t>(*count);
+  classified_ = storage.tileBits();
+  classifiedBytes_ = storage.tileBytes();
   // Only a grid of the whole map can be most of it.
   if (!windowed_) tilesBeforeWholeMap_ = std::max(kTilesBeforeWholeMap, tilesAcross_ * tilesDown_ / kWholeMapShare);
 }
@@ -241,7 +245,7 @@ std::optional<GridWindow> SearchGrid::WindowAround(const BmpView* map, std::int6
 
 void SearchGrid::ClassifyNewTile(std::size_t tileX, std::size_t tileY) noexcept {
   const std::size_t tile = tileY * tilesAcross_ + tileX;
-  classified_.data()[tile / 8] = static_cast<std::uint8_t>(classified_.data()[tile / 8] | 1u << (tile % 8));
+  classified_[tile / 8] = static_cast<std::uint8_t>(classified_[tile / 8] | 1u << (tile % 8));
 
   const TileBounds t = BoundsOf(tileX, tileY);
   for (std::size_t row = t.firstRow; row < t.endRow; ++row) {
@@ -307,7 +311,7 @@ void SearchGrid::ClassifyRemainingTiles() noexcept {
   for (std::size_t tileY = 0; tileY < tilesDown_; ++tileY)
     for (std::size_t tileX = 0; tileX < tilesAcross_; ++tileX)
       if (IsClassified(tileX, tileY)) RewriteEdge(BoundsOf(tileX, tileY), Cell::whiteAtTileEdge, Cell::white);
-  std::memset(classified_.data(), 0xFF, classified_.size());
+  std::memset(classified_, 0xFF, classifiedBytes_);
   tilesClassified_ = tilesAcross_ * tilesDown_;
   complete_ = true;
 }

@@ -3,71 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <utility>
 
 #include "bitmap/bmp_view.h"
-#include "common/byte_sequence.h"
-#include "common/neighbours.h"
+#include "common/storage_failure.h"
+#include "search/cell.h"
+#include "search/grid_storage.h"
 
 namespace gridseek {
-
-// What each cell of a map reads as, one byte a cell, so that the searches
-// probe memory instead of decoding pixels.
-//
-// The grid covers the box of addressable pixels (every other position reads
-// 0: outside the picture, beyond a short pixel area, or in a map that did not
-// load) plus a one-cell frame that reads black, so a probe of any neighbour of
-// a box cell needs no bounds test. Grid rows run top to bottom like y.
-//
-// Cells are classified lazily, a tile at a time, so that a search pays for
-// the part of the map it reaches, not for the map: the grid's storage is
-// allocated but not written, and untouched tiles never commit memory. The
-// rule that keeps the probes free of checks: a cell that is queued has all
-// eight neighbours classified. A white cell inside a tile has its neighbours
-// in that tile; a white cell on a tile's edge reads `whiteAtTileEdge`, which
-// the probes take for white, and generating it classifies the tiles around
-// its tile first (PrepareNeighbourhood), once per tile.
-//
-// Cells are an enum rather than plain bytes so that a store to a cell cannot
-// alias the searches' other state: the compiler keeps queue pointers and
-// counters in registers across the probes.
-enum class Cell : std::uint8_t {
-  white = 0,            // exactly 0xFFFFFF
-  whiteAtTileEdge = 1,  // white, on the edge of a tile whose surroundings may be unclassified
-  beyondWindow = 2,     // a map position outside a windowed grid (see SearchGrid)
-  wall = 3,             // neither white nor black
-  black = 4,            // exactly 0, and every position that is not addressable
-  firstMark = 5,        // values from here on are the searches' own marks
-};
-
-// The one test a probe makes before it generates: white in either form, or a
-// position the grid does not hold. Only plain white goes on without a call.
-constexpr bool MayBeWhite(Cell c) { return static_cast<std::uint8_t>(c) <= static_cast<std::uint8_t>(Cell::beyondWindow); }
-
-constexpr Cell MarkCell(unsigned n) { return static_cast<Cell>(static_cast<unsigned>(Cell::firstMark) + n); }
-constexpr unsigned MarkOf(Cell c) { return static_cast<unsigned>(c) - static_cast<unsigned>(Cell::firstMark); }
-
-// The neighbour table (common/neighbours.h) in the columns the probes read.
-inline constexpr int kNeighbourDx[8] = {kNeighbours[0].dx, kNeighbours[1].dx, kNeighbours[2].dx, kNeighbours[3].dx,
-                                        kNeighbours[4].dx, kNeighbours[5].dx, kNeighbours[6].dx, kNeighbours[7].dx};
-inline constexpr int kNeighbourDy[8] = {kNeighbours[0].dy, kNeighbours[1].dy, kNeighbours[2].dy, kNeighbours[3].dy,
-                                        kNeighbours[4].dy, kNeighbours[5].dy, kNeighbours[6].dy, kNeighbours[7].dy};
-inline constexpr std::uint32_t kStepLength[8] = {StepLength(0), StepLength(1), StepLength(2), StepLength(3),
-                                                 StepLength(4), StepLength(5), StepLength(6), StepLength(7)};
-
-// Index step from a grid cell to its neighbour d, added with unsigned
-// wrap-around. Kept a function of the stride so that, in an unrolled probe
-// loop, the compiler folds the eight steps into a few register offsets.
-constexpr std::size_t NeighbourStep(std::size_t stride, unsigned d) noexcept {
-  return static_cast<std::size_t>(kNeighbourDy[d]) * stride + static_cast<std::size_t>(kNeighbourDx[d]);
-}
-
-// Where a search starts out: on a window around the cells it is asked about,
-// rerun on the grid of the whole map when it leaves the window (what the
-// exports do), or on the grid of the whole map at once. Both give the same
-// result; they differ in the memory and time a search far from the start
-// pays.
-enum class SearchScope { windowFirst, wholeMap };
 
 // A part of the map, in map coordinates: [left, right) x [top, bottom).
 struct GridWindow {
@@ -89,6 +31,26 @@ struct IndexClasses {
   std::uint8_t blackFrom = 0, beyondOn = 0;  // beyondOn: 1 when indices from blackFrom read black
 };
 
+// What the palette indices of a 1-, 4- or 8-bit map read as (nothing for
+// other depths). Made once per map by a caller that keeps the map.
+IndexClasses ClassesOfIndices(const BmpView& map) noexcept;
+
+// What the cells of a map read as, one byte a cell, so that the searches
+// probe memory instead of decoding pixels.
+//
+// The grid covers the box of addressable pixels (every other position reads
+// 0: outside the picture, beyond a short pixel area, or in a map that did not
+// load) plus a one-cell frame that reads black, so a probe of any neighbour of
+// a box cell needs no bounds test. Grid rows run top to bottom like y.
+//
+// Cells are classified lazily, a tile at a time, so that a search pays for
+// the part of the map it reaches, not for the map: the grid's storage is
+// allocated but not written, and untouched tiles never commit memory. The
+// rule that keeps the probes free of checks: a cell that is queued has all
+// eight neighbours classified. A white cell inside a tile has its neighbours
+// in that tile; a white cell on a tile's edge reads `whiteAtTileEdge`, which
+// the probes take for white, and generating it classifies the tiles around
+// its tile first (PrepareNeighbourhood), once per tile.
 class SearchGrid {
  public:
   // The grid of the map's pixels, read where they lie (the view must outlive
@@ -100,7 +62,15 @@ class SearchGrid {
   // generates such a cell has left the window and is run again on the whole
   // grid. A search that stays near its start so never touches (nor commits
   // memory for) the rows of a wide map far from it.
-  SearchGrid(const BmpView* map, const std::optional<GridWindow>& window) noexcept;
+  //
+  // The cells live in `storage`, which the grid prepares and which must
+  // outlive it. `classes` is what the map's palette indices read as, when the
+  // caller has it at hand (ClassesOfIndices). When the storage cannot be had
+  // (only when `failure` reports rather than ends the process), failed() is
+  // true and the grid must not be used.
+  SearchGrid(const BmpView* map, const std::optional<GridWindow>& window, GridStorage& storage,
+             StorageFailure failure = {}, const IndexClasses* classes = nullptr) noexcept;
+  bool failed() const noexcept { return cells_ == nullptr; }
 
   // A window of about kWindowReach cells around [left, right) x [top, bottom),
   // or nullopt when the whole map is not much larger than that.
@@ -108,9 +78,10 @@ class SearchGrid {
                                                 std::int64_t right, std::int64_t bottom) noexcept;
 
   // The cells: only those of classified tiles may be read or written.
-  Cell* cells() noexcept { return reinterpret_cast<Cell*>(cells_.data()); }
+  Cell* cells() noexcept { return cells_; }
+  const Cell* cells() const noexcept { return cells_; }
   std::size_t stride() const noexcept { return stride_; }
-  std::size_t cellCount() const noexcept { return cells_.size(); }
+  std::size_t cellCount() const noexcept { return cellCount_; }
 
   // Grid index of (x, y) when it lies in the window; coordinates are taken
   // exactly (64 bits), so a sum that would wrap in 32 bits lands outside.
@@ -159,7 +130,7 @@ class SearchGrid {
   static constexpr unsigned kTileWidthShift = 6;
   static constexpr unsigned kTileHeightShift = 4;
 
-  bool IsClassified(std::size_t tile) const noexcept { return (classified_.data()[tile / 8] >> (tile % 8) & 1) != 0; }
+  bool IsClassified(std::size_t tile) const noexcept { return (classified_[tile / 8] >> (tile % 8) & 1) != 0; }
   bool IsClassified(std::size_t tileX, std::size_t tileY) const noexcept {
     return IsClassified(tileY * tilesAcross_ + tileX);
   }
@@ -212,8 +183,10 @@ class SearchGrid {
   bool complete_ = false;
   std::size_t tilesClassified_ = 0;
   std::size_t tilesBeforeWholeMap_ = SIZE_MAX;  // never, in a window
-  ByteSequence cells_;
-  ByteSequence classified_;  // one bit per tile
+  Cell* cells_ = nullptr;
+  std::size_t cellCount_ = 0;
+  std::uint8_t* classified_ = nullptr;  // one bit per tile
+  std::size_t classifiedBytes_ = 0;
   std::size_t stride_ = 2;
   std::size_t rows_ = 2;
   std::size_t tilesAcross_ = 1;
@@ -224,19 +197,5 @@ class SearchGrid {
   std::int64_t top_ = 0;   // y of the window's first row
   IndexClasses indexClasses_;  // of a 1-, 4- or 8-bit map
 };
-
-// Runs `search` (a function of a SearchGrid that answers nullopt when it
-// reaches past a window) on `window` first, when there is one, then on the
-// grid of the whole map, which holds every search.
-template <class Search>
-ByteSequence SearchWindowFirst(const BmpView* map, const std::optional<GridWindow>& window, Search search) {
-  if (window) {
-    SearchGrid grid(map, window);
-    if (std::optional<ByteSequence> result = search(grid)) return std::move(*result);
-  }
-  SearchGrid grid(map, std::nullopt);
-  std::optional<ByteSequence> result = search(grid);
-  return result ? std::move(*result) : ByteSequence{};
-}
 
 }  // namespace gridseek

@@ -1,0 +1,323 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "search/cell.h"
+#include "search/flood_observer.h"
+#include "search/search_grid.h"
+#include "search/search_scratch.h"
+
+namespace gridseek {
+
+// The flood of the path search, from one start, on one grid. It takes cells
+// in the open list's order, least score = cost + step length first and among
+// equal scores the one appended first, and stops when the goal it is asked
+// for has been generated. Its order never depends on the goal, so it can be
+// asked for another goal afterwards and goes on from where it stopped: one
+// flood answers any number of goals.
+//
+// Expanding a node of score s reached by a side step (cost s - 1) generates
+// scores s + 1 and s + 2; one reached by a diagonal step (cost s - 2)
+// generates s and s + 1. So three first-in first-out queues, for the scores
+// s, s + 1 and s + 2, taken in turn, give exactly the open list's order.
+//
+// A cell is marked the moment it is put on the open list and never put there
+// again; the mark records the neighbour number by which its parent reached
+// it, which is all the walk back to the start needs. The start cell is
+// marked too: a second visit of it would generate nothing and could not
+// change a path.
+template <class Index, class Observer>
+class PathFlood {
+ public:
+  enum class Stop { goalReached, exhausted, leftWindow };
+  // A goal that is never generated: the flood runs until the open list is empty.
+  static constexpr std::size_t kNoGoal = SIZE_MAX;
+
+  // The queues must be prepared (ScoreQueues::Prepare).
+  PathFlood(SearchGrid& grid, ScoreQueues<Index>& queues, std::int32_t startX, std::int32_t startY,
+            Observer& observer) noexcept
+      : grid_(grid),
+        cells_(grid.cells()),
+        stride_(grid.stride()),
+        now_(queues.now),
+        next_(queues.next),
+        later_(queues.later),
+        startX_(startX),
+        startY_(startY),
+        observer_(observer) {}
+
+  // Floods until `goal` (a grid index, or kNoGoal) has been generated, the
+  // open list runs empty or, on a windowed grid, the flood reaches past the
+  // window (the grid is then spent). A goal generated earlier is not looked
+  // for: ask Generated first.
+  Stop RunTo(std::size_t goal) noexcept {
+    goal_ = goal;
+    if (!started_) {
+      started_ = true;
+      if (ExpandStart()) return stop_;
+    } else if (startNext_ < 8 && FinishStart()) {
+      return stop_;
+    } else if (interruptedNext_ < 8 && FinishInterrupted()) {
+      return stop_;
+    }
+
+    std::size_t stopped = SIZE_MAX;
+    bool leftWindow = false;
+    Flood(grid_, goal, now_, next_, later_, score_, observer_, stopped, leftWindow);
+    if (stopped == SIZE_MAX) {
+      stop_ = Stop::exhausted;
+    } else {
+      Interrupted(stopped, leftWindow);
+    }
+    return stop_;
+  }
+
+  // Whether the flood has put the cell on its open list (its parent, and so
+  // its path, are fixed then), or the cell is the start.
+  bool Generated(std::size_t cell) const noexcept { return IsMark(cells_[cell]); }
+
+ private:
+  static constexpr std::size_t kPrefetchDistance = 8;
+
+  // The flood's loop, on locals: the queues' storage is lent to local queues
+  // for it, and the probes keep their state in a local struct, so that the
+  // compiler can keep all of it in registers across the stores to cells and
+  // queues (fields of objects it cannot see whole would be reloaded after
+  // every push). `stopped` receives the cell whose expansion stopped the
+  // search, if any.
+  static void Flood(SearchGrid& grid, const std::size_t goal, RingQueue<Index>& nowQueue,
+                    RingQueue<Index>& nextQueue, RingQueue<Index>& laterQueue, std::uint64_t& scoreOut,
+                    Observer& observer, std::size_t& stopped, bool& leftWindow) noexcept {
+    Cell* const cells = grid.cells();
+    const std::size_t stride = grid.stride();
+    RingQueue<Index> now, next, later;
+    now.TakeFrom(nowQueue);
+    next.TakeFrom(nextQueue);
+    later.TakeFrom(laterQueue);
+    std::uint64_t score = scoreOut;
+    Probes<true> lazyProbes{cells, stride, goal};
+    Probes<false> completeProbes{cells, stride, goal};
+    const auto probesOf = [&](auto lazy) -> auto& {
+      if constexpr (lazy) {
+        return lazyProbes;
+      } else {
+        return completeProbes;
+      }
+    };
+
+    // Expands cells in score order until the search stops (true; `stopped`
+    // names the cell whose expansion stopped it, if any) or, while `lazy`,
+    // until the grid becomes complete (false), when the loop goes on with
+    // the simpler probes where it left off.
+    const auto expandInOrder = [&](auto lazy) {
+      for (; !(now.empty() && next.empty() && later.empty()); ++score) {
+        while (!now.empty()) {
+          // The probes of a far-flung frontier miss the cache; fetch the rows
+          // of a cell a few places ahead while this one is expanded.
+          const std::size_t soon = now.Peek(kPrefetchDistance);
+          __builtin_prefetch(cells + soon + stride);
+          __builtin_prefetch(cells + soon - stride);
+          const std::size_t cell = now.Pop();
+          const bool cameByDiagonal = kStepLength[MarkOf(cells[cell])] == 2;
+          if constexpr (Observer::kWatches) observer.Expanded(grid, cell, score - (cameByDiagonal ? 2 : 1));
+          auto& probes = probesOf(lazy);
+          if (cameByDiagonal ? probes.ExpandAll(cell, now, next) : probes.ExpandAll(cell, next, later)) {
+            stopped = cell;
+            return true;
+          }
+          if constexpr (lazy) {
+            if (probes.edgeCount != 0) [[unlikely]] {
+              probes.PrepareEdgeCells(grid);
+              if (grid.complete()) return false;
+            }
+          }
+        }
+        now.Swap(next);
+        next.Swap(later);
+      }
+      return true;
+    };
+    if (grid.complete() || !expandInOrder(std::true_type{})) expandInOrder(std::false_type{});
+
+    if (stopped != SIZE_MAX) lazyProbes.PrepareEdgeCells(grid);
+    leftWindow = lazyProbes.leftWindow;
+    scoreOut = score;
+    nowQueue.TakeFrom(now);
+    nextQueue.TakeFrom(next);
+    laterQueue.TakeFrom(later);
+  }
+
+  // The probes of one expansion. Generate generates neighbour n, reached by
+  // neighbour number d, when it is white: marks it and queues it by the
+  // length of that step. True when the search stops there: the goal was
+  // generated, or a cell beyond a window's edge was met. While the grid is
+  // being classified (kLazy), a white cell may be one on a tile's edge or
+  // beyond a window; on a complete grid, white is plain white.
+  template <bool kLazy>
+  struct Probes {
+    Probes(Cell* cellsOfGrid, std::size_t strideOfGrid, std::size_t goalCell) noexcept
+        : cells(cellsOfGrid), stride(strideOfGrid), goal(goalCell) {}
+
+    Cell* const cells;
+    const std::size_t stride;
+    const std::size_t goal;
+    std::size_t edgeCells[8];
+    unsigned edgeCount = 0;
+    bool leftWindow = false;
+
+    bool Generate(std::size_t n, unsigned d, RingQueue<Index>& sideQueue, RingQueue<Index>& diagonalQueue) noexcept {
+      const Cell c = cells[n];
+      if constexpr (kLazy) {
+        if (!MayBeWhite(c)) return false;
+        if (c != Cell::white) [[unlikely]] {
+          if (c == Cell::beyondWindow) {
+            leftWindow = true;
+            return true;
+          }
+          edgeCells[edgeCount++] = n;
+        }
+      } else {
+        if (c != Cell::white) return false;
+      }
+      cells[n] = MarkCell(d);
+      (kStepLength[d] == 1 ? sideQueue : diagonalQueue).Push(static_cast<Index>(n));
+      return n == goal;
+    }
+
+    // The neighbours from number `from` on; 0 when none stopped the search,
+    // else the number after the one that did (1 to 8).
+    unsigned Expand(std::size_t cell, unsigned from, RingQueue<Index>& sideQueue,
+                    RingQueue<Index>& diagonalQueue) noexcept {
+      for (unsigned d = from; d < 8; ++d) {
+        if (Generate(cell + NeighbourStep(stride, d), d, sideQueue, diagonalQueue)) return d + 1;
+      }
+      return 0;
+    }
+
+    // All eight, unrolled, so the eight steps become constant offsets. Two
+    // copies are made of it, one per pair of queues, so that each copy
+    // pushes to queues it knows.
+    bool ExpandAll(std::size_t cell, RingQueue<Index>& sideQueue, RingQueue<Index>& diagonalQueue) noexcept {
+#pragma GCC unroll 8
+      for (unsigned d = 0; d < 8; ++d) {
+        if (Generate(cell + NeighbourStep(stride, d), d, sideQueue, diagonalQueue)) return true;
+      }
+      return false;
+    }
+
+    // The tiles around the edge cells generated by the last expansion are
+    // classified before the next one, outside the unrolled probes, which then
+    // make no call but a queue's growth.
+    void PrepareEdgeCells(SearchGrid& grid) noexcept {
+      for (unsigned i = 0; i < edgeCount; ++i) grid.PrepareNeighbourhood(edgeCells[i]);
+      edgeCount = 0;
+    }
+  };
+
+  // The start (cost 0) may lie anywhere, so its neighbours are found by
+  // coordinates. Its children have the scores 2 and 3. True when the search
+  // stops there.
+  [[gnu::noinline]] bool ExpandStart() noexcept {
+    if constexpr (Observer::kWatches) observer_.ExpandedStart(startX_, startY_);
+    if (const auto start = grid_.IndexOf(startX_, startY_)) {
+      grid_.Classify(*start);
+      cells_[*start] = kStartMark;
+    }
+    Probes<true> probes{cells_, stride_, goal_};
+    for (unsigned d = 0; d < 8; ++d) {
+      const auto n = grid_.ClassifiedNeighbour(startX_, startY_, d);
+      if (!n || !probes.Generate(*n, d, now_, next_)) continue;
+      // The rest of the start's neighbours are generated when the flood goes
+      // on: they are found by coordinates too.
+      probes.PrepareEdgeCells(grid_);
+      if (probes.leftWindow) {
+        stop_ = Stop::leftWindow;
+      } else {
+        stop_ = Stop::goalReached;
+        startNext_ = d + 1;
+      }
+      return true;
+    }
+    probes.PrepareEdgeCells(grid_);
+    startNext_ = 8;
+    return false;
+  }
+
+  // The neighbour number by which `cell` reaches its neighbour `neighbour`.
+  unsigned NumberOfNeighbour(std::size_t cell, std::size_t neighbour) const noexcept {
+    unsigned d = 0;
+    while (d < 7 && cell + NeighbourStep(stride_, d) != neighbour) ++d;
+    return d;
+  }
+
+  // The search stopped while expanding `cell`: beyond a window's edge, or at
+  // the goal, whose parent is fixed now. The rest of that expansion is done
+  // when the flood goes on, before any other cell is taken
+  // (FinishInterrupted).
+  [[gnu::noinline]] void Interrupted(std::size_t cell, bool leftWindow) noexcept {
+    if (leftWindow) {
+      stop_ = Stop::leftWindow;
+    } else {
+      stop_ = Stop::goalReached;
+      interruptedCell_ = cell;
+      interruptedNext_ = NumberOfNeighbour(cell, goal_) + 1;
+    }
+  }
+
+  // The rest of an interrupted expansion. The probes of a grid being
+  // classified serve a complete grid as well. True when the search stops
+  // again.
+  [[gnu::noinline]] bool FinishInterrupted() noexcept {
+    const std::size_t cell = interruptedCell_;
+    const unsigned from = interruptedNext_;
+    interruptedNext_ = 8;
+    Probes<true> probes{cells_, stride_, goal_};
+    const bool cameByDiagonal = kStepLength[MarkOf(cells_[cell])] == 2;
+    const unsigned stopped =
+        cameByDiagonal ? probes.Expand(cell, from, now_, next_) : probes.Expand(cell, from, next_, later_);
+    probes.PrepareEdgeCells(grid_);
+    if (stopped == 0) return false;
+    stop_ = Stop::goalReached;
+    interruptedCell_ = cell;
+    interruptedNext_ = stopped;
+    return true;
+  }
+
+  // The start's neighbours from startNext_ on, after the goal stopped its
+  // expansion. True when the search stops again.
+  [[gnu::noinline]] bool FinishStart() noexcept {
+    Probes<true> probes{cells_, stride_, goal_};
+    for (unsigned d = startNext_; d < 8; ++d) {
+      const auto n = grid_.ClassifiedNeighbour(startX_, startY_, d);
+      if (!n || !probes.Generate(*n, d, now_, next_)) continue;
+      probes.PrepareEdgeCells(grid_);
+      stop_ = Stop::goalReached;
+      startNext_ = d + 1;
+      return true;
+    }
+    probes.PrepareEdgeCells(grid_);
+    startNext_ = 8;
+    return false;
+  }
+
+  SearchGrid& grid_;
+  Cell* const cells_;
+  const std::size_t stride_;
+  RingQueue<Index>& now_;    // score s
+  RingQueue<Index>& next_;   // s + 1
+  RingQueue<Index>& later_;  // s + 2
+  const std::int32_t startX_;
+  const std::int32_t startY_;
+  Observer& observer_;
+  std::uint64_t score_ = 2;  // of the cells in now_
+  std::size_t goal_ = kNoGoal;
+  bool started_ = false;
+  unsigned startNext_ = 8;  // the start's next neighbour, when the goal interrupted its expansion
+  std::size_t interruptedCell_ = 0;
+  unsigned interruptedNext_ = 8;  // its next neighbour; 8: no expansion was interrupted
+  Stop stop_ = Stop::exhausted;
+};
+
+}  // namespace gridseek
