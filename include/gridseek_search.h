@@ -136,9 +136,11 @@ GRIDSEEK_SEARCH_API int gridseek_map_get_pixel(const gridseek_map *map, int32_t 
 /* Writes `colour` (0x00BBGGRR) to the cell (x, y) as a BMP pixel stores it:
  * the nearest palette entry at 1, 4 and 8 bits, 5 bits a channel at 16,
  * exactly at 24 and 32. The next query on the map sees the change.
- * GRIDSEEK_OUTSIDE_MAP for a position the map does not hold,
+ * GRIDSEEK_OUTSIDE_MAP for a position the map does not hold, and for a pixel
+ * whose bytes are also the file's headers or colour table (a bfOffBits that
+ * points into them: the write would change what the map is);
  * GRIDSEEK_NOT_STORABLE when a palette map's nearest index does not fit its
- * depth; nothing is written then. */
+ * depth. Nothing is written then. */
 GRIDSEEK_SEARCH_API int gridseek_map_set_pixel(gridseek_map *map, int32_t x, int32_t y, uint32_t colour);
 
 /* ---- Reading real pictures ------------------------------------------------

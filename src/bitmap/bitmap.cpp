@@ -5,7 +5,7 @@
 
 #include "bitmap/dib_exception.h"
 #include "bitmap/messages.h"
-#include "bitmap/palette.h"
+#include "bitmap/pixel_codec.h"
 
 namespace gridseek {
 
@@ -58,20 +58,6 @@ bool 位图::Load(std::span<const std::uint8_t> file, ByteSequence* adopt) noexc
   }
 }
 
-Colour 位图::Decode(std::uint64_t at, std::int32_t x) const noexcept {
-  const std::uint8_t* px = PixelArea() + at;
-  switch (image_.BitsPerPixel()) {
-    case 1: return ColourOfIndex(px[0] >> (7 - (x & 7)) & 1u);
-    case 4: return ColourOfIndex((x & 1) == 0 ? px[0] >> 4 : px[0] & 0x0Fu);
-    case 8: return ColourOfIndex(px[0]);
-    case 16: {
-      const std::uint32_t word = std::uint32_t{px[0]} | std::uint32_t{px[1]} << 8;
-      return ColourFromRgb((word >> 10 & 31) * 8, (word >> 5 & 31) * 8, (word & 31) * 8);
-    }
-    default: return ColourFromRgb(px[2], px[1], px[0]);  // 24 and 32 bits
-  }
-}
-
 // Empties errorText, then finds pixel (x, y). Failures are reported without
 // an exception: a search probes the border of the picture constantly and must
 // not pay for a throw each time.
@@ -88,45 +74,15 @@ std::optional<std::uint64_t> 位图::Address(std::int32_t x, std::int32_t y) noe
 
 Colour 位图::ReadPixel(std::int32_t x, std::int32_t y) noexcept {
   const auto at = Address(x, y);
-  return at ? Decode(*at, x) : kBlack;
-}
-
-bool 位图::StoreIndex(std::uint64_t at, std::int32_t x, Colour colour) noexcept {
-  const std::uint32_t bits = image_.BitsPerPixel();
-  const std::optional<std::uint32_t> storable = StorableIndex(image_.Palette(), bits, colour);
-  if (!storable) {
-    SetError(messages::kBadColourIndex);
-    return false;
-  }
-  const std::uint32_t index = *storable;
-  std::uint8_t* px = pixels_ + at;
-  if (bits == 1) {
-    const auto mask = static_cast<std::uint8_t>(0x80u >> (x & 7));
-    px[0] = static_cast<std::uint8_t>(index != 0 ? px[0] | mask : px[0] & ~mask);
-  } else if (bits == 4) {
-    px[0] = static_cast<std::uint8_t>((x & 1) == 0 ? (px[0] & 0x0F) | index << 4
-                                                   : (px[0] & 0xF0) | index);
-  } else {
-    px[0] = static_cast<std::uint8_t>(index);
-  }
-  return true;
+  return at ? DecodePixel(image_, *at, x) : kBlack;
 }
 
 bool 位图::WritePixel(std::int32_t x, std::int32_t y, Colour colour) noexcept {
   const auto at = Address(x, y);
   if (!at) return false;
-  const std::uint32_t bits = image_.BitsPerPixel();
-  if (bits <= 8) return StoreIndex(*at, x, colour);
-
-  std::uint8_t* px = pixels_ + *at;
-  if (bits == 16) {
-    const std::uint32_t word = (RedOf(colour) >> 3) << 10 | (GreenOf(colour) >> 3) << 5 | BlueOf(colour) >> 3;
-    px[0] = static_cast<std::uint8_t>(word & 0xFF);
-    px[1] = static_cast<std::uint8_t>(word >> 8);
-  } else {
-    px[0] = static_cast<std::uint8_t>(BlueOf(colour));
-    px[1] = static_cast<std::uint8_t>(GreenOf(colour));
-    px[2] = static_cast<std::uint8_t>(RedOf(colour));
+  if (!EncodePixel(image_, pixels_, *at, x, colour)) {
+    SetError(messages::kBadColourIndex);
+    return false;
   }
   return true;
 }

@@ -16,14 +16,7 @@ namespace gridseek {
 // (GBK text) in errorText and answers 0 or false. A read outside the picture,
 // or of an object that holds no image, answers 0, exactly like a black pixel.
 //
-// Pixel encodings (x counts from the left; rows are stored bottom row first):
-//   1 bit   byte x/8, bit 7-(x%8)       palette index
-//   4 bits  byte x/2, even x high nibble palette index
-//   8 bits  byte x                      palette index
-//   16 bits word at 2x: blue 0-4, green 5-9, red 10-14; reads channel*8
-//   24 bits bytes at 3x: blue, green, red
-//   32 bits bytes at 4x: blue, green, red, fourth byte untouched
-// A palette index not below the colour count reads as 0.
+// Pixels read and are written as bitmap/pixel_codec.h says.
 class 位图 {
  public:
   位图() noexcept = default;  // Create: no image, empty errorText
@@ -58,9 +51,7 @@ class 位图 {
   bool Load(std::span<const std::uint8_t> file, ByteSequence* adopt) noexcept;
   void Unload() noexcept;
   void SetError(const char* text) noexcept;
-  Colour Decode(std::uint64_t at, std::int32_t x) const noexcept;
   std::optional<std::uint64_t> Address(std::int32_t x, std::int32_t y) noexcept;
-  bool StoreIndex(std::uint64_t at, std::int32_t x, Colour colour) noexcept;
 
   bool loaded_ = false;
   BmpView image_{};  // header, geometry and colour table (also the palette) of the loaded image

@@ -125,6 +125,18 @@ class SearchGrid {
   // beyondWindow: from then on a probe needs to tell white from the rest only.
   bool complete() const noexcept { return complete_; }
 
+  // The map positions the grid holds, without its frame: grid row r + 1 and
+  // column c + 1 hold (left + c, top + r).
+  GridWindow box() const noexcept {
+    return {left_, top_, left_ + static_cast<std::int64_t>(width_), top_ + static_cast<std::int64_t>(height_)};
+  }
+
+  // Whether the cell in grid row `row` and column `column` has been
+  // classified: only then may it be read.
+  bool IsClassifiedAt(std::size_t row, std::size_t column) const noexcept {
+    return IsClassified(column >> kTileWidthShift, row >> kTileHeightShift);
+  }
+
  private:
   // Tiles are 64 cells wide (a cache line of a row) and 16 rows tall.
   static constexpr unsigned kTileWidthShift = 6;

@@ -121,6 +121,7 @@ std::optional<Bytes> PathSearch(std::span<const std::uint8_t> image, std::int32_
   for (;;) {
     if (!openList.PopLeastScore(expanded)) return Bytes{};
     if (options.expanded != nullptr) options.expanded->push_back({expanded.x, expanded.y});
+    if (options.taken != nullptr) options.taken->push_back(expanded);
     closedList.Append(expanded);
     if (expanded.x == goalX && expanded.y == goalY) return BuildPathBytes(closedList);
     if (++expansions > options.expansionLimit) return std::nullopt;

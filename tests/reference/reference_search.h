@@ -64,6 +64,9 @@ struct Options {
   // When set, receives each node's cell as it is taken off the open list or
   // the frontier, in order.
   std::vector<std::pair<std::int32_t, std::int32_t>>* expanded = nullptr;
+  // When set, receives each node the path search takes off its open list,
+  // in order (the cost of a cell's path is the node's cost).
+  std::vector<Node>* taken = nullptr;
 };
 
 // The result bytes of 寻路 / 寻矿 on the BMP file `image` (empty: the
