@@ -6,6 +6,7 @@
 #include "bitmap/dib_exception.h"
 #include "bitmap/messages.h"
 #include "bitmap/palette.h"
+#include "common/little_endian.h"
 
 namespace gridseek {
 
@@ -65,7 +66,7 @@ Colour 位图::Decode(std::uint64_t at, std::int32_t x) const noexcept {
     case 4: return ColourOfIndex((x & 1) == 0 ? px[0] >> 4 : px[0] & 0x0Fu);
     case 8: return ColourOfIndex(px[0]);
     case 16: {
-      const std::uint32_t word = std::uint32_t{px[0]} | std::uint32_t{px[1]} << 8;
+      const std::uint32_t word = ReadLittleEndian16(px);
       return ColourFromRgb((word >> 10 & 31) * 8, (word >> 5 & 31) * 8, (word & 31) * 8);
     }
     default: return ColourFromRgb(px[2], px[1], px[0]);  // 24 and 32 bits
@@ -120,9 +121,8 @@ bool 位图::WritePixel(std::int32_t x, std::int32_t y, Colour colour) noexcept 
 
   std::uint8_t* px = pixels_ + *at;
   if (bits == 16) {
-    const std::uint32_t word = (RedOf(colour) >> 3) << 10 | (GreenOf(colour) >> 3) << 5 | BlueOf(colour) >> 3;
-    px[0] = static_cast<std::uint8_t>(word & 0xFF);
-    px[1] = static_cast<std::uint8_t>(word >> 8);
+    PutLittleEndian16(px, static_cast<std::uint16_t>((RedOf(colour) >> 3) << 10 | (GreenOf(colour) >> 3) << 5 |
+                                                     BlueOf(colour) >> 3));
   } else {
     px[0] = static_cast<std::uint8_t>(BlueOf(colour));
     px[1] = static_cast<std::uint8_t>(GreenOf(colour));

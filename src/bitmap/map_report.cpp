@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bitmap/pixel_geometry.h"
+#include "common/little_endian.h"
 
 namespace gridseek {
 namespace {
@@ -50,11 +51,6 @@ class TextOut {
   std::size_t length_ = 0;
 };
 
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
 bool StartsWith(std::span<const std::uint8_t> file, const char* prefix) {
   const std::size_t n = std::strlen(prefix);
   return file.size() >= n && std::memcmp(file.data(), prefix, n) == 0;
@@ -88,7 +84,7 @@ void DescribeProblem(std::span<const std::uint8_t> file, const BmpHeader& h, Hea
       }
       break;
     case HeaderProblem::sizeBeyondLength:
-      out << "it is cut off: its header says " << std::uint64_t{U32(file, 2)} << " bytes (bfSize), but only "
+      out << "it is cut off: its header says " << std::uint64_t{ReadLittleEndian32(file.data() + 2)} << " bytes (bfSize), but only "
           << std::uint64_t{file.size()} << " are there";
       break;
     case HeaderProblem::unsupportedHeader:
