@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bitmap/pixel_geometry.h"
+#include "common/decimal_digits.h"
 #include "common/little_endian.h"
 
 namespace gridseek {
@@ -18,13 +19,7 @@ class TextOut {
     return *this;
   }
   TextOut& operator<<(std::uint64_t value) noexcept {
-    char digits[20];
-    std::size_t n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (n > 0) Put(digits[--n]);
+    for (const char digit : DecimalDigits(value)) Put(digit);
     return *this;
   }
   TextOut& operator<<(std::int64_t value) noexcept {
@@ -84,8 +79,8 @@ void DescribeProblem(std::span<const std::uint8_t> file, const BmpHeader& h, Hea
       }
       break;
     case HeaderProblem::sizeBeyondLength:
-      out << "it is cut off: its header says " << std::uint64_t{ReadLittleEndian32(file.data() + 2)} << " bytes (bfSize), but only "
-          << std::uint64_t{file.size()} << " are there";
+      out << "it is cut off: its header says " << std::uint64_t{ReadLittleEndian32(file.data() + 2)}
+          << " bytes (bfSize), but only " << std::uint64_t{file.size()} << " are there";
       break;
     case HeaderProblem::unsupportedHeader:
       out << "its info header is " << std::uint64_t{h.info.biSize} << " bytes (only 40 and 12 are supported)";
