@@ -113,14 +113,14 @@ MapReport ReportMap(std::span<const std::uint8_t> file) noexcept {
 
   const PixelGeometry geometry(h.info, h.pixelBytes);
   report.addressableRows = geometry.AddressableRows();
-  if (h.info.biHeight < 0) report.notes |= kNoteTopRowFirst;
-  if (h.info.biWidth == 0 || h.info.biHeight == 0) report.notes |= kNoteNoPixels;
-  if (h.info.biBitCount == 16) report.notes |= kNoteSixteenBits;
+  if (h.info.biHeight < 0) report.Add(MapNote::topRowFirst);
+  if (h.info.biWidth == 0 || h.info.biHeight == 0) report.Add(MapNote::noPixels);
+  if (h.info.biBitCount == 16) report.Add(MapNote::sixteenBits);
   if (h.info.biWidth > 0 && h.info.biHeight > 0 &&
       (report.addressableRows < static_cast<std::uint64_t>(h.info.biHeight) ||
        geometry.AddressablePixelsInRow(static_cast<std::uint64_t>(h.info.biHeight) - 1) <
            static_cast<std::uint64_t>(h.info.biWidth)))
-    report.notes |= kNoteShortPixelArea;
+    report.Add(MapNote::shortPixelArea);
   return report;
 }
 
@@ -135,12 +135,12 @@ std::size_t DescribeMap(std::span<const std::uint8_t> file, char* out, std::size
   const MapReport report = ReportMap(file);
   text << "ok " << std::int64_t{report.width} << " " << std::int64_t{report.height} << " "
        << std::uint64_t{report.bitsPerPixel};
-  if (report.notes & kNoteTopRowFirst)
+  if (report.Has(MapNote::topRowFirst))
     text << "\nthe map is stored top row first (negative height): the library reads every cell as black";
-  if (report.notes & kNoteNoPixels) text << "\nthe map has no pixels: every cell reads as black";
-  if (report.notes & kNoteSixteenBits)
+  if (report.Has(MapNote::noPixels)) text << "\nthe map has no pixels: every cell reads as black";
+  if (report.Has(MapNote::sixteenBits))
     text << "\nthe map has 16 bits per pixel: no cell reads as white, so none is passable";
-  if (report.notes & kNoteShortPixelArea)
+  if (report.Has(MapNote::shortPixelArea))
     text << "\nthe file ends before its last pixel: the cells it does not hold read as black";
   return text.Finish();
 }
