@@ -30,8 +30,10 @@ inline const std::string kLoadFailed =  // 不被支持的位图数据或无法�
 inline const std::string kNoImage =  // 位图尚未创建，没有可用数据
     "\xCE\xBB\xCD\xBC\xC9\xD0\xCE\xB4\xB4\xB4\xBD\xA8\xA3\xAC\xC3\xBB\xD3\xD0\xBF\xC9"
     "\xD3\xC3\xCA\xFD\xBE\xDD";
-inline const std::string kOutOfBounds = "\xCF\xF1\xCB\xD8\xB5\xE3\xD7\xF8\xB1\xEA\xD4\xBD\xBD\xE7";  // 像素点坐标越界
-inline const std::string kBadIndex = "\xD1\xD5\xC9\xAB\xCB\xF7\xD2\xFD\xCE\xDE\xD0\xA7";  // 颜色索引无效
+inline const std::string kOutOfBounds =  // 像素点坐标越界
+    "\xCF\xF1\xCB\xD8\xB5\xE3\xD7\xF8\xB1\xEA\xD4\xBD\xBD\xE7";
+inline const std::string kBadIndex =  // 颜色索引无效
+    "\xD1\xD5\xC9\xAB\xCB\xF7\xD2\xFD\xCE\xDE\xD0\xA7";
 
 inline std::span<const std::uint8_t> View(const Bytes& b) { return {b.data(), b.size()}; }
 inline std::string Text(const 位图& map) { return map.errorText(); }
