@@ -36,14 +36,6 @@ using testsearch::Cells;
 
 constexpr int kDetailedFailures = 3;
 
-// GRIDSEEK_RANDOM_SCALE=n runs n times as many cases (a longer soak); below
-// 1 fewer, never none.
-int Scaled(int cases) {
-  const char* text = std::getenv("GRIDSEEK_RANDOM_SCALE");
-  const double scale = text == nullptr ? 1.0 : std::atof(text);
-  return std::max(1, static_cast<int>(cases * (scale > 0 ? scale : 1.0)));
-}
-
 struct Tally {
   int cases = 0, found = 0, mismatches = 0;
 };
@@ -150,7 +142,7 @@ template <class Body>
 void ForEveryMap(const char* what, std::uint64_t seed, std::uint64_t stream, Tally& tally, Body body,
                  int share = 1) {
   for (const MapKind& kind : kMapKinds) {
-    const int maps = Scaled(kind.maps / share);
+    const int maps = testrandom::Maps(kind.maps / share);
     for (int index = 0; index < maps; ++index) {
       Rng rng(testrandom::CaseSeed(seed ^ stream ^ reinterpret_cast<std::uintptr_t>(kind.name),
                                    static_cast<std::uint64_t>(index)));

@@ -4,12 +4,15 @@
 // reads as, the whole file in hex, and both results.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <span>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,7 @@
 namespace {
 
 using testrandom::Bytes;
+using testrandom::CellList;
 using testrandom::RandomMap;
 using testrandom::Point;
 using testrandom::Rng;
@@ -34,16 +38,8 @@ const testlib::Library& Lib() {
   return library;
 }
 
-// GRIDSEEK_RANDOM_SCALE=n runs n times as many cases (a longer soak).
-int Scale() {
-  const char* text = std::getenv("GRIDSEEK_RANDOM_SCALE");
-  const int n = text == nullptr ? 1 : std::atoi(text);
-  return n < 1 ? 1 : n;
-}
+using testrandom::Maps;
 
-constexpr int kMapsPerSeed = 2500;
-constexpr int kQueriesPerMap = 2;
-constexpr int kWideMapsPerSeed = 12;
 constexpr int kDetailedFailures = 3;
 
 std::string Reproducer(std::uint64_t seed, int index, const RandomMap& map, const std::string& call,
@@ -84,70 +80,10 @@ std::string OreCall(std::int32_t x, std::int32_t y) {
   return "ore search from (" + std::to_string(x) + "," + std::to_string(y) + ")";
 }
 
-class SearchRandom : public ::testing::TestWithParam<std::uint64_t> {};
-
-}  // namespace
-
-TEST_P(SearchRandom, PathSearchMatchesLiteralReference) {
-  const std::uint64_t seed = GetParam();
-  Tally tally;
-  const int maps = kMapsPerSeed * Scale();
-  for (int index = 0; index < maps; ++index) {
-    Rng rng(testrandom::CaseSeed(seed, static_cast<std::uint64_t>(index)));
-    const RandomMap map = testrandom::SmallMap(rng);
-    const auto whites = WhiteCells(map.file);
-    for (int query = 0; query < kQueriesPerMap; ++query) {
-      const auto [sx, sy] = Point(rng, map, whites);
-      auto [gx, gy] = Point(rng, map, whites);
-      if (rng.Percent(4)) std::tie(gx, gy) = std::pair{sx, sy};
-      Compare(tally, seed, index, map, PathCall(sx, sy, gx, gy), reference::FindPath(map.file, sx, sy, gx, gy),
-              Lib().FindPath(map.file, sx, sy, gx, gy));
-    }
-  }
-  Summarise("path", seed, tally);
-}
-
-TEST_P(SearchRandom, OreSearchMatchesLiteralReference) {
-  const std::uint64_t seed = GetParam();
-  Tally tally;
-  const int maps = kMapsPerSeed * Scale();
-  for (int index = 0; index < maps; ++index) {
-    Rng rng(testrandom::CaseSeed(seed, static_cast<std::uint64_t>(index)));
-    const RandomMap map = testrandom::SmallMap(rng);
-    const auto whites = WhiteCells(map.file);
-    for (int query = 0; query < kQueriesPerMap; ++query) {
-      const auto [x, y] = Point(rng, map, whites);
-      Compare(tally, seed, index, map, OreCall(x, y), reference::FindOre(map.file, x, y), Lib().FindOre(map.file, x, y));
-    }
-  }
-  Summarise("ore", seed, tally);
-}
-
-// Maps about 65536 cells wide: paths and reported cells on both sides of
-// x = 65536, whose coordinate words wrap to 0.
-TEST_P(SearchRandom, WideMapsMatchLiteralReference) {
-  const std::uint64_t seed = GetParam();
-  Tally tally;
-  const int maps = kWideMapsPerSeed * Scale();
-  for (int index = 0; index < maps; ++index) {
-    Rng rng(testrandom::CaseSeed(seed ^ 0xA11CE, static_cast<std::uint64_t>(index)));
-    const RandomMap map = testrandom::WideMap(rng);
-    for (int query = 0; query < 4; ++query) {
-      const std::int32_t sx = rng.Between(65524, 65547), gx = rng.Between(65524, 65547);
-      const std::int32_t sy = rng.Between(-1, map.height), gy = rng.Between(-1, map.height);
-      Compare(tally, seed, index, map, PathCall(sx, sy, gx, gy), reference::FindPath(map.file, sx, sy, gx, gy),
-              Lib().FindPath(map.file, sx, sy, gx, gy));
-      Compare(tally, seed, index, map, OreCall(sx, sy), reference::FindOre(map.file, sx, sy),
-              Lib().FindOre(map.file, sx, sy));
-    }
-  }
-  Summarise("wide", seed, tally);
-}
-
 // Every cell of the decoded map that reads white.
-testrandom::CellList AllWhiteCells(const Bytes& file) {
+CellList AllWhiteCells(const Bytes& file) {
   gridseek::位图 map;
-  testrandom::CellList cells;
+  CellList cells;
   if (!map.载入数据(file)) return cells;
   for (std::int32_t y = 0; y < map.Header().biHeight; ++y)
     for (std::int32_t x = 0; x < map.Header().biWidth; ++x)
@@ -155,40 +91,94 @@ testrandom::CellList AllWhiteCells(const Bytes& file) {
   return cells;
 }
 
-// Both searches against the reference on 500 maps a seed (times the scale)
-// made by `makeMap`, three queries a map from and to anywhere on it.
-void CompareBothSearchesOn(const char* what, std::uint64_t seed, std::uint64_t stream,
-                           RandomMap (*makeMap)(Rng&)) {
+// A path search from (sx, sy) to (gx, gy), and an ore search from (sx, sy).
+struct Query {
+  std::int32_t sx, sy, gx, gy;
+};
+
+// A start and a goal, each one of `whites` about half the time, else anywhere
+// on or around the map (Point).
+Query AnyQuery(Rng& rng, const RandomMap& map, const CellList& whites) {
+  const auto [sx, sy] = Point(rng, map, whites);
+  const auto [gx, gy] = Point(rng, map, whites);
+  return {sx, sy, gx, gy};
+}
+
+// The same, with the goal on the start now and then.
+Query AnyQueryOrGoalOnStart(Rng& rng, const RandomMap& map, const CellList& whites) {
+  Query q = AnyQuery(rng, map, whites);
+  if (rng.Percent(4)) std::tie(q.gx, q.gy) = std::pair{q.sx, q.sy};
+  return q;
+}
+
+// Starts and goals on both sides of x = 65536, where the coordinate words
+// wrap to 0, and on the rows just outside the map.
+Query AcrossTheWordBoundary(Rng& rng, const RandomMap& map, const CellList&) {
+  const std::int32_t sx = rng.Between(65524, 65547), gx = rng.Between(65524, 65547);
+  const std::int32_t sy = rng.Between(-1, map.height), gy = rng.Between(-1, map.height);
+  return {sx, sy, gx, gy};
+}
+
+CellList NoCells(const Bytes&) { return {}; }
+
+// One comparison of both searches with the reference: its maps, drawn from
+// the seed xored with `stream`, and the queries on each.
+struct RandomRun {
+  const char* what;  // its name in the summary
+  std::uint64_t stream;
+  int mapsPerSeed;  // times the scale (Maps)
+  int queriesPerMap;
+  RandomMap (*makeMap)(Rng&);
+  CellList (*whiteCells)(const Bytes&);
+  Query (*query)(Rng&, const RandomMap&, const CellList&);
+};
+
+void CompareBothSearches(const RandomRun& run, std::uint64_t seed) {
   Tally tally;
-  const int maps = 500 * Scale();
+  const int maps = Maps(run.mapsPerSeed);
   for (int index = 0; index < maps; ++index) {
-    Rng rng(testrandom::CaseSeed(seed ^ stream, static_cast<std::uint64_t>(index)));
-    const RandomMap map = makeMap(rng);
-    const auto whites = AllWhiteCells(map.file);
-    for (int query = 0; query < 3; ++query) {
-      const auto [sx, sy] = Point(rng, map, whites);
-      const auto [gx, gy] = Point(rng, map, whites);
+    Rng rng(testrandom::CaseSeed(seed ^ run.stream, static_cast<std::uint64_t>(index)));
+    const RandomMap map = run.makeMap(rng);
+    const auto whites = run.whiteCells(map.file);
+    for (int query = 0; query < run.queriesPerMap; ++query) {
+      const auto [sx, sy, gx, gy] = run.query(rng, map, whites);
       Compare(tally, seed, index, map, PathCall(sx, sy, gx, gy), reference::FindPath(map.file, sx, sy, gx, gy),
               Lib().FindPath(map.file, sx, sy, gx, gy));
       Compare(tally, seed, index, map, OreCall(sx, sy), reference::FindOre(map.file, sx, sy),
               Lib().FindOre(map.file, sx, sy));
     }
   }
-  Summarise(what, seed, tally);
+  Summarise(run.what, seed, tally);
+}
+
+class SearchRandom : public ::testing::TestWithParam<std::uint64_t> {};
+
+}  // namespace
+
+// Small maps of every kind (random_maps.h), starts and goals mostly in their
+// top rows.
+TEST_P(SearchRandom, SmallMapsMatchLiteralReference) {
+  CompareBothSearches({"small", 0, 2500, 2, testrandom::SmallMap, WhiteCells, AnyQueryOrGoalOnStart}, GetParam());
+}
+
+// Maps about 65536 cells wide: paths and reported cells on both sides of
+// x = 65536, whose coordinate words wrap to 0.
+TEST_P(SearchRandom, WideMapsMatchLiteralReference) {
+  CompareBothSearches({"wide", 0xA11CE, 12, 4, testrandom::WideMap, NoCells, AcrossTheWordBoundary}, GetParam());
 }
 
 // Maps that span many tiles of the search grid both ways, with starts and
 // goals anywhere on them: searches that cross tile edges in every direction,
 // start on them, and end beside them.
 TEST_P(SearchRandom, TiledMapsMatchLiteralReference) {
-  CompareBothSearchesOn("tiled", GetParam(), 0x711E5, testrandom::TiledMap);
+  CompareBothSearches({"tiled", 0x711E5, 500, 3, testrandom::TiledMap, AllWhiteCells, AnyQuery}, GetParam());
 }
 
 // Maps whose rows are classified many pixels at a time: runs of one kind of
 // pixel, and 8-bit maps with every kind of colour table (few or many white
 // and black entries, short tables whose missing entries read black).
 TEST_P(SearchRandom, RunsAndPalettesMatchLiteralReference) {
-  CompareBothSearchesOn("runs", GetParam(), 0x9A1E77E, testrandom::RunsMap);
+  CompareBothSearches({"runs", 0x9A1E77E, 500, 3, testrandom::RunsMap, AllWhiteCells, AnyQuery}, GetParam());
 }
 
 Bytes ToBytes(const gridseek::ByteSequence& bytes) { return Bytes(bytes.span().begin(), bytes.span().end()); }
@@ -203,7 +193,7 @@ TEST_P(SearchRandom, WindowedSearchesMatchWholeMapAndReference) {
   Tally tally;
   int referenced = 0;
   const reference::Options bounded{true, 40000};
-  const int maps = 12 * Scale();
+  const int maps = Maps(12);
   for (int index = 0; index < maps; ++index) {
     Rng rng(testrandom::CaseSeed(seed ^ 0xB16, static_cast<std::uint64_t>(index)));
     const RandomMap map = testrandom::BigMap(rng);

@@ -5,18 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/little_endian.h"
+
 namespace gridseek {
 namespace {
-
-void PutU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  b[at] = static_cast<std::uint8_t>(v & 0xFF);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8 & 0xFF);
-}
-
-void PutU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  PutU16(b, at, v & 0xFFFF);
-  PutU16(b, at + 2, v >> 16);
-}
 
 // A length for a 32-bit header field: 0 (allowed: "not given") when it does
 // not fit.
@@ -41,16 +33,16 @@ Bmp24Writer::Bmp24Writer(std::int32_t width, std::int32_t height) : width_(width
   file_.assign(static_cast<std::size_t>(size), 0);
   file_[0] = 'B';
   file_[1] = 'M';
-  PutU32(file_, 2, Field32(size));
-  PutU32(file_, 10, kPixelOffset);
-  PutU32(file_, 14, 40);
-  PutU32(file_, 18, static_cast<std::uint32_t>(width));
-  PutU32(file_, 22, static_cast<std::uint32_t>(height));
-  PutU16(file_, 26, 1);
-  PutU16(file_, 28, 24);
-  PutU32(file_, 34, Field32(pixelBytes));
-  PutU32(file_, 38, 2835);
-  PutU32(file_, 42, 2835);
+  PutLittleEndian32(file_.data() + 2, Field32(size));
+  PutLittleEndian32(file_.data() + 10, kPixelOffset);
+  PutLittleEndian32(file_.data() + 14, 40);
+  PutLittleEndian32(file_.data() + 18, static_cast<std::uint32_t>(width));
+  PutLittleEndian32(file_.data() + 22, static_cast<std::uint32_t>(height));
+  PutLittleEndian16(file_.data() + 26, 1);
+  PutLittleEndian16(file_.data() + 28, 24);
+  PutLittleEndian32(file_.data() + 34, Field32(pixelBytes));
+  PutLittleEndian32(file_.data() + 38, 2835);
+  PutLittleEndian32(file_.data() + 42, 2835);
 }
 
 }  // namespace gridseek

@@ -1,18 +1,11 @@
 #include "bitmap/bmp_header.h"
 
+#include "common/little_endian.h"
+
 namespace gridseek {
 namespace {
 
-std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-std::int32_t S32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::int32_t>(U32(b, at));
-}
+std::int32_t ReadSigned32(const std::uint8_t* bytes) { return static_cast<std::int32_t>(ReadLittleEndian32(bytes)); }
 
 constexpr std::size_t kMinimumFileSize = 54;
 constexpr std::uint32_t kInfoHeaderSize = 40;
@@ -39,29 +32,29 @@ HeaderProblem CheckBmpHeader(std::span<const std::uint8_t> file, BmpHeader& h) n
   h = BmpHeader{};
   if (file.size() < kMinimumFileSize) return HeaderProblem::tooShort;
   if (file[0] != 'B' || file[1] != 'M') return HeaderProblem::notBm;
-  if (U32(file, 2) > file.size()) return HeaderProblem::sizeBeyondLength;
+  if (ReadLittleEndian32(file.data() + 2) > file.size()) return HeaderProblem::sizeBeyondLength;
 
-  const std::uint32_t headerSize = U32(file, 14);
+  const std::uint32_t headerSize = ReadLittleEndian32(file.data() + 14);
   if (headerSize == kInfoHeaderSize) {
     h.info.biSize = kInfoHeaderSize;
-    h.info.biWidth = S32(file, 18);
-    h.info.biHeight = S32(file, 22);
-    h.info.biPlanes = U16(file, 26);
-    h.info.biBitCount = U16(file, 28);
-    h.info.biCompression = U32(file, 30);
-    h.info.biSizeImage = U32(file, 34);
-    h.info.biXPelsPerMeter = S32(file, 38);
-    h.info.biYPelsPerMeter = S32(file, 42);
-    h.info.biClrUsed = U32(file, 46);
-    h.info.biClrImportant = U32(file, 50);
+    h.info.biWidth = ReadSigned32(file.data() + 18);
+    h.info.biHeight = ReadSigned32(file.data() + 22);
+    h.info.biPlanes = ReadLittleEndian16(file.data() + 26);
+    h.info.biBitCount = ReadLittleEndian16(file.data() + 28);
+    h.info.biCompression = ReadLittleEndian32(file.data() + 30);
+    h.info.biSizeImage = ReadLittleEndian32(file.data() + 34);
+    h.info.biXPelsPerMeter = ReadSigned32(file.data() + 38);
+    h.info.biYPelsPerMeter = ReadSigned32(file.data() + 42);
+    h.info.biClrUsed = ReadLittleEndian32(file.data() + 46);
+    h.info.biClrImportant = ReadLittleEndian32(file.data() + 50);
     h.colourTableOffset = 54;
     h.colourEntrySize = 4;
   } else if (headerSize == kCoreHeaderSize) {
     h.coreHeader = true;
-    h.info.biWidth = U16(file, 18);
-    h.info.biHeight = U16(file, 20);
-    h.info.biPlanes = U16(file, 22);
-    h.info.biBitCount = U16(file, 24);
+    h.info.biWidth = ReadLittleEndian16(file.data() + 18);
+    h.info.biHeight = ReadLittleEndian16(file.data() + 20);
+    h.info.biPlanes = ReadLittleEndian16(file.data() + 22);
+    h.info.biBitCount = ReadLittleEndian16(file.data() + 24);
     h.colourTableOffset = 26;
     h.colourEntrySize = 3;
   } else {
@@ -76,7 +69,7 @@ HeaderProblem CheckBmpHeader(std::span<const std::uint8_t> file, BmpHeader& h) n
   const std::uint64_t tableStart = h.coreHeader ? 22 : 54;
   if (file.size() < tableStart + 4 * static_cast<std::uint64_t>(h.colourCount)) return HeaderProblem::tableBeyondFile;
 
-  h.pixelOffset = U32(file, 10);
+  h.pixelOffset = ReadLittleEndian32(file.data() + 10);
   if (h.pixelOffset >= file.size()) return HeaderProblem::noPixelBytes;
   h.pixelBytes = file.size() - h.pixelOffset;
   if (h.info.biCompression != 0) return HeaderProblem::compressed;

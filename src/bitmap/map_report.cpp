@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "bitmap/pixel_geometry.h"
+#include "common/decimal_digits.h"
+#include "common/little_endian.h"
 
 namespace gridseek {
 namespace {
@@ -17,13 +19,7 @@ class TextOut {
     return *this;
   }
   TextOut& operator<<(std::uint64_t value) noexcept {
-    char digits[20];
-    std::size_t n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
-    while (n > 0) Put(digits[--n]);
+    for (const char digit : DecimalDigits(value)) Put(digit);
     return *this;
   }
   TextOut& operator<<(std::int64_t value) noexcept {
@@ -49,11 +45,6 @@ class TextOut {
   std::size_t capacity_;
   std::size_t length_ = 0;
 };
-
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
 
 bool StartsWith(std::span<const std::uint8_t> file, const char* prefix) {
   const std::size_t n = std::strlen(prefix);
@@ -88,8 +79,8 @@ void DescribeProblem(std::span<const std::uint8_t> file, const BmpHeader& h, Hea
       }
       break;
     case HeaderProblem::sizeBeyondLength:
-      out << "it is cut off: its header says " << std::uint64_t{U32(file, 2)} << " bytes (bfSize), but only "
-          << std::uint64_t{file.size()} << " are there";
+      out << "it is cut off: its header says " << std::uint64_t{ReadLittleEndian32(file.data() + 2)}
+          << " bytes (bfSize), but only " << std::uint64_t{file.size()} << " are there";
       break;
     case HeaderProblem::unsupportedHeader:
       out << "its info header is " << std::uint64_t{h.info.biSize} << " bytes (only 40 and 12 are supported)";
@@ -122,14 +113,14 @@ MapReport ReportMap(std::span<const std::uint8_t> file) noexcept {
 
   const PixelGeometry geometry(h.info, h.pixelBytes);
   report.addressableRows = geometry.AddressableRows();
-  if (h.info.biHeight < 0) report.notes |= kNoteTopRowFirst;
-  if (h.info.biWidth == 0 || h.info.biHeight == 0) report.notes |= kNoteNoPixels;
-  if (h.info.biBitCount == 16) report.notes |= kNoteSixteenBits;
+  if (h.info.biHeight < 0) report.Add(MapNote::topRowFirst);
+  if (h.info.biWidth == 0 || h.info.biHeight == 0) report.Add(MapNote::noPixels);
+  if (h.info.biBitCount == 16) report.Add(MapNote::sixteenBits);
   if (h.info.biWidth > 0 && h.info.biHeight > 0 &&
       (report.addressableRows < static_cast<std::uint64_t>(h.info.biHeight) ||
        geometry.AddressablePixelsInRow(static_cast<std::uint64_t>(h.info.biHeight) - 1) <
            static_cast<std::uint64_t>(h.info.biWidth)))
-    report.notes |= kNoteShortPixelArea;
+    report.Add(MapNote::shortPixelArea);
   return report;
 }
 
@@ -144,12 +135,12 @@ std::size_t DescribeMap(std::span<const std::uint8_t> file, char* out, std::size
   const MapReport report = ReportMap(file);
   text << "ok " << std::int64_t{report.width} << " " << std::int64_t{report.height} << " "
        << std::uint64_t{report.bitsPerPixel};
-  if (report.notes & kNoteTopRowFirst)
+  if (report.Has(MapNote::topRowFirst))
     text << "\nthe map is stored top row first (negative height): the library reads every cell as black";
-  if (report.notes & kNoteNoPixels) text << "\nthe map has no pixels: every cell reads as black";
-  if (report.notes & kNoteSixteenBits)
+  if (report.Has(MapNote::noPixels)) text << "\nthe map has no pixels: every cell reads as black";
+  if (report.Has(MapNote::sixteenBits))
     text << "\nthe map has 16 bits per pixel: no cell reads as white, so none is passable";
-  if (report.notes & kNoteShortPixelArea)
+  if (report.Has(MapNote::shortPixelArea))
     text << "\nthe file ends before its last pixel: the cells it does not hold read as black";
   return text.Finish();
 }

@@ -9,12 +9,12 @@
 namespace gridseek {
 
 // Things worth telling a user about a map that loads but whose cells will not
-// read as they may expect.
-enum MapNote : std::uint32_t {
-  kNoteTopRowFirst = 1,     // negative height: no position is addressable
-  kNoteNoPixels = 2,        // width or height 0
-  kNoteSixteenBits = 4,     // no 16-bit pixel ever reads as white
-  kNoteShortPixelArea = 8,  // the pixel bytes end before the last row
+// read as they may expect; each is one bit of MapReport::notes.
+enum class MapNote : std::uint32_t {
+  topRowFirst = 1,     // negative height: no position is addressable
+  noPixels = 2,        // width or height 0
+  sixteenBits = 4,     // no 16-bit pixel ever reads as white
+  shortPixelArea = 8,  // the pixel bytes end before the last row
 };
 
 // What hosts report to their users about a map's bytes, from the same checks
@@ -26,6 +26,9 @@ struct MapReport {
   std::uint32_t bitsPerPixel = 0;
   std::uint32_t notes = 0;            // MapNote bits; 0 when the map does not load
   std::uint64_t addressableRows = 0;  // rows whose pixels the file holds
+
+  bool Has(MapNote note) const noexcept { return (notes & static_cast<std::uint32_t>(note)) != 0; }
+  void Add(MapNote note) noexcept { notes |= static_cast<std::uint32_t>(note); }
 };
 
 MapReport ReportMap(std::span<const std::uint8_t> file) noexcept;

@@ -1,6 +1,7 @@
 #include "bitmap/pixel_codec.h"
 
 #include "bitmap/palette.h"
+#include "common/little_endian.h"
 
 namespace gridseek {
 
@@ -11,7 +12,7 @@ Colour DecodePixel(const BmpView& image, std::uint64_t at, std::int32_t x) noexc
     case 4: return image.ColourOfIndex((x & 1) == 0 ? px[0] >> 4 : px[0] & 0x0Fu);
     case 8: return image.ColourOfIndex(px[0]);
     case 16: {
-      const std::uint32_t word = std::uint32_t{px[0]} | std::uint32_t{px[1]} << 8;
+      const std::uint32_t word = ReadLittleEndian16(px);
       return ColourFromRgb((word >> 10 & 31) * 8, (word >> 5 & 31) * 8, (word & 31) * 8);
     }
     default: return ColourFromRgb(px[2], px[1], px[0]);  // 24 and 32 bits
@@ -37,9 +38,8 @@ bool EncodePixel(const BmpView& image, std::uint8_t* pixels, std::uint64_t at, s
     return true;
   }
   if (bits == 16) {
-    const std::uint32_t word = (RedOf(colour) >> 3) << 10 | (GreenOf(colour) >> 3) << 5 | BlueOf(colour) >> 3;
-    px[0] = static_cast<std::uint8_t>(word & 0xFF);
-    px[1] = static_cast<std::uint8_t>(word >> 8);
+    PutLittleEndian16(px, static_cast<std::uint16_t>((RedOf(colour) >> 3) << 10 | (GreenOf(colour) >> 3) << 5 |
+                                                     BlueOf(colour) >> 3));
   } else {
     px[0] = static_cast<std::uint8_t>(BlueOf(colour));
     px[1] = static_cast<std::uint8_t>(GreenOf(colour));

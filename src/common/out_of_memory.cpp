@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/decimal_digits.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -30,14 +32,8 @@ char* Put(char* out, const char* text) noexcept {
 // "gridseek: out of memory: N bytes requested", built without stdio, which
 // the WebAssembly module does not link. Returns the length; not terminated.
 std::size_t Message(std::uint64_t bytesRequested, char (&text)[96]) noexcept {
-  char digits[20];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + bytesRequested % 10);
-    bytesRequested /= 10;
-  } while (bytesRequested != 0);
   char* out = Put(text, "gridseek: out of memory: ");
-  while (n > 0) *out++ = digits[--n];
+  for (const char digit : DecimalDigits(bytesRequested)) *out++ = digit;
   out = Put(out, " bytes requested");
   return static_cast<std::size_t>(out - text);
 }

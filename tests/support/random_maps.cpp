@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "bitmap/bitmap.h"
@@ -435,6 +437,18 @@ CellList WhiteCells(const Bytes& file) {
 std::pair<std::int32_t, std::int32_t> Point(Rng& rng, const RandomMap& map, const CellList& whites) {
   if (!whites.empty() && rng.Percent(45)) return whites[rng.Below(static_cast<std::uint32_t>(whites.size()))];
   return {Coordinate(rng, map.width), Coordinate(rng, map.height)};
+}
+
+int Maps(int perSeed) {
+  static const double scale = [] {
+    const char* text = std::getenv("GRIDSEEK_RANDOM_SCALE");
+    if (text == nullptr) return 1.0;
+    char* end = nullptr;
+    const double s = std::strtod(text, &end);
+    return end != text && std::isfinite(s) && s > 0 ? s : 1.0;
+  }();
+  const double maps = std::floor(perSeed * scale);
+  return maps < 1 ? 1 : maps > INT_MAX ? INT_MAX : static_cast<int>(maps);
 }
 
 }  // namespace testrandom

@@ -67,6 +67,11 @@ CellList WhiteCells(const Bytes& file);
 // Coordinate on each axis.
 std::pair<std::int32_t, std::int32_t> Point(Rng& rng, const RandomMap& map, const CellList& whites);
 
+// The number of maps for a comparison of `perSeed` maps a seed.
+// GRIDSEEK_RANDOM_SCALE=s runs s times as many: 25 for a longer soak, 0.1 for
+// a quick run; never fewer than one map.
+int Maps(int perSeed);
+
 // The seed of case `index` of the run seeded with `seed`.
 std::uint64_t CaseSeed(std::uint64_t seed, std::uint64_t index);
 
