@@ -1,0 +1,75 @@
+#include "bitmap/pixel_colours.h"
+
+#include <algorithm>
+
+namespace gridseek {
+namespace {
+
+Colour ColourOf16(const std::uint8_t* px) noexcept {
+  const std::uint32_t word = std::uint32_t{px[0]} | std::uint32_t{px[1]} << 8;
+  return ColourFromRgb((word >> 10 & 31) * 8, (word >> 5 & 31) * 8, (word & 31) * 8);
+}
+
+Colour ColourOfBytes(const std::uint8_t* px) noexcept { return ColourFromRgb(px[2], px[1], px[0]); }
+
+// Pixel x of a stored row that holds it.
+Colour Decode(const BmpView& map, const std::uint8_t* row, std::size_t x) noexcept {
+  switch (map.BitsPerPixel()) {
+    case 1: return map.ColourOfIndex(row[x / 8] >> (7 - (x & 7)) & 1u);
+    case 4: return map.ColourOfIndex((x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0Fu);
+    case 8: return map.ColourOfIndex(row[x]);
+    case 16: return ColourOf16(row + 2 * x);
+    case 24: return ColourOfBytes(row + 3 * x);
+    default: return ColourOfBytes(row + 4 * x);
+  }
+}
+
+// Pixels [0, count) of a stored row that holds them all, the depth's
+// decoding chosen once for the row.
+void DecodeRow(const BmpView& map, const std::uint8_t* row, std::size_t count, Colour* out) noexcept {
+  switch (map.BitsPerPixel()) {
+    case 8:
+      for (std::size_t x = 0; x < count; ++x) out[x] = map.ColourOfIndex(row[x]);
+      break;
+    case 16:
+      for (std::size_t x = 0; x < count; ++x) out[x] = ColourOf16(row + 2 * x);
+      break;
+    case 24:
+      for (std::size_t x = 0; x < count; ++x) out[x] = ColourOfBytes(row + 3 * x);
+      break;
+    case 32:
+      for (std::size_t x = 0; x < count; ++x) out[x] = ColourOfBytes(row + 4 * x);
+      break;
+    default:
+      for (std::size_t x = 0; x < count; ++x) out[x] = Decode(map, row, x);
+      break;
+  }
+}
+
+// Where the stored row of y starts; y must hold an addressable pixel.
+const std::uint8_t* RowStart(const BmpView& map, std::int32_t y) noexcept {
+  const auto storedRow = static_cast<std::uint64_t>(std::int64_t{map.geometry.height()} - 1 - y);
+  return map.pixels + static_cast<std::size_t>(storedRow * map.geometry.rowSize());
+}
+
+}  // namespace
+
+Colour ColourAt(const BmpView& map, std::int32_t x, std::int32_t y) noexcept {
+  if (!map.geometry.Locate(x, y)) return kBlack;
+  return Decode(map, RowStart(map, y), static_cast<std::size_t>(x));
+}
+
+void ReadRowColours(const BmpView& map, std::int32_t y, std::span<Colour> out) noexcept {
+  const PixelGeometry& geometry = map.geometry;
+  std::size_t held = 0;
+  if (y >= 0 && y < geometry.height()) {
+    const auto storedRow = static_cast<std::uint64_t>(std::int64_t{geometry.height()} - 1 - y);
+    // Addressable pixels of a row are its leftmost ones; a row that holds
+    // any lies wholly inside the pixel area up to its last one.
+    held = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), geometry.AddressablePixelsInRow(storedRow)));
+    if (held != 0) DecodeRow(map, RowStart(map, y), held, out.data());
+  }
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(held), out.end(), kBlack);
+}
+
+}  // namespace gridseek
