@@ -213,6 +213,7 @@ TEST(PictureReading, EachOptionAgainstTheModelOnRandomMaps) {
       {"clearance", 0, 0, 0, 1, 4},
       {"clearance as wide as the picture or wider", 0, 0, 0, 6, 20},
       {"everything at once", 3, 0, 127, 1, 5},
+      {"more keys than fit one lookup table", 90, 0, 127, 0, 2},
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "bitmap/picture_reading.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <limits>
@@ -25,9 +26,50 @@ CellKind KindOf(Colour colour, const PictureReading& how) noexcept {
   return CellKind::wall;
 }
 
-// Pictures are mostly runs of one colour: a pixel of the colour before it
-// takes its kind without another look at the keys.
-void Classify(std::span<const Colour> colours, const PictureReading& how, CellKind* kinds) noexcept {
+// The kind of a colour in a few table lookups, however many keys there are
+// (up to kMostKeys). A colour matches a key when each of its channels does,
+// so each channel value has a mask of the rules it matches: bit i for key i,
+// then floor and ore by the tolerance, and the last bit, which every value
+// has, for wall. The lowest bit of the three masks' intersection is the
+// first rule that matches.
+class KindTable {
+ public:
+  static constexpr std::size_t kMostKeys = 61;
+
+  explicit KindTable(const PictureReading& how) noexcept {
+    const std::size_t keys = how.keys.size();
+    for (std::size_t i = 0; i < keys; ++i) AddRule(i, how.keys[i].colour, how.keys[i].tolerance, how.keys[i].kind);
+    AddRule(keys, kWhite, how.tolerance, CellKind::floor);
+    AddRule(keys + 1, kBlack, how.tolerance, CellKind::ore);
+    AddRule(63, kBlack, 255, CellKind::wall);
+  }
+
+  CellKind Of(Colour c) const noexcept {
+    const std::uint64_t rules = masks_[0][RedOf(c)] & masks_[1][GreenOf(c)] & masks_[2][BlueOf(c)];
+    return kindOfRule_[std::countr_zero(rules)];
+  }
+
+ private:
+  void AddRule(std::size_t rule, Colour colour, std::uint32_t tolerance, CellKind kind) noexcept {
+    kindOfRule_[rule] = kind;
+    const std::uint32_t channels[3] = {RedOf(colour), GreenOf(colour), BlueOf(colour)};
+    for (std::size_t c = 0; c < 3; ++c)
+      for (std::uint32_t v = 0; v < 256; ++v)
+        if ((v > channels[c] ? v - channels[c] : channels[c] - v) <= tolerance) masks_[c][v] |= std::uint64_t{1} << rule;
+  }
+
+  std::uint64_t masks_[3][256] = {};
+  CellKind kindOfRule_[64] = {};
+};
+
+// Kinds of a row of colours: by the table, or, past its number of keys, by
+// trying the keys in turn, once for each run of one colour.
+void Classify(std::span<const Colour> colours, const PictureReading& how, const KindTable* table,
+              CellKind* kinds) noexcept {
+  if (table != nullptr) {
+    for (std::size_t x = 0; x < colours.size(); ++x) kinds[x] = table->Of(colours[x]);
+    return;
+  }
   Colour previous = colours.empty() ? 0 : ~colours[0];
   CellKind kind = CellKind::wall;
   for (std::size_t x = 0; x < colours.size(); ++x) {
@@ -43,38 +85,47 @@ void Classify(std::span<const Colour> colours, const PictureReading& how, CellKi
 constexpr std::int64_t kNeverSeen = std::numeric_limits<std::int64_t>::min() / 2;
 constexpr std::int32_t kNeverSeenRow = std::numeric_limits<std::int32_t>::min();
 
+// The greater of ore (given as 2) and wall (1), else floor (0).
+CellKind Greatest(bool ore, bool wall) noexcept {
+  return static_cast<CellKind>(std::max(2u * static_cast<unsigned>(ore), static_cast<unsigned>(wall)));
+}
+
 // Turns kinds[x], for x in [0, held), into the greatest kind of the cells
 // [x - r, x + r] of the row: the running positions of the last ore and the
 // last wall cell met up to x + r answer for the whole window, so the cost per
 // cell does not depend on r. Cells of the picture from `held` to `width`
 // (the file does not hold them) are ore; positions past the picture's edge
-// are wall. Works in place: kinds[x] is written once every cell up to
-// x + r has been read.
+// are wall. Works in place: kinds[x] is written once cell x + r is met.
 void SpreadAlongRow(CellKind* kinds, std::size_t held, std::int64_t width, std::int64_t r) noexcept {
-  const auto heldCells = static_cast<std::int64_t>(held);
+  const auto cells = static_cast<std::int64_t>(held);
   std::int64_t lastOre = kNeverSeen, lastWall = kNeverSeen;
-  std::int64_t next = 0;
-  for (std::int64_t x = 0; x < heldCells; ++x) {
+  const auto meet = [&](std::int64_t i) {
+    const CellKind k = kinds[i];
+    lastOre = k == CellKind::ore ? i : lastOre;
+    lastWall = k == CellKind::wall ? i : lastWall;
+  };
+  for (std::int64_t i = 0; i < std::min(r, cells); ++i) meet(i);
+  for (std::int64_t x = 0; x < cells; ++x) {
     const std::int64_t reach = x + r;
-    for (const std::int64_t end = std::min(reach, heldCells - 1); next <= end; ++next) {
-      const CellKind k = kinds[next];
-      if (k == CellKind::ore) lastOre = next;
-      else if (k == CellKind::wall) lastWall = next;
-    }
+    if (reach < cells) meet(reach);
     const std::int64_t from = x - r;
-    const bool ore = lastOre >= from || (reach >= heldCells && heldCells < width);
-    const bool wall = lastWall >= from || from < 0 || reach >= width;
-    kinds[x] = ore ? CellKind::ore : wall ? CellKind::wall : CellKind::floor;
+    kinds[x] = Greatest(lastOre >= from || (reach >= cells && cells < width),
+                        lastWall >= from || from < 0 || reach >= width);
   }
 }
 
-void PutColour(std::uint8_t* px, Colour colour) noexcept {
-  px[0] = static_cast<std::uint8_t>(BlueOf(colour));
-  px[1] = static_cast<std::uint8_t>(GreenOf(colour));
-  px[2] = static_cast<std::uint8_t>(RedOf(colour));
+// The bytes of a cell of each kind (blue, green, red), and one more so that
+// a cell can be stored with one 4-byte copy whose last byte the next cell's
+// overwrites.
+struct KindBytes {
+  std::uint8_t bytes[4];
+};
+constexpr KindBytes BytesOf(Colour c) {
+  return {{static_cast<std::uint8_t>(BlueOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
+           static_cast<std::uint8_t>(RedOf(c)), 0}};
 }
-
-constexpr Colour kColourOfKind[3] = {kFloorColour, kWallColour, kOreColour};
+constexpr KindBytes kBytesOfKind[3] = {BytesOf(kFloorColour), BytesOf(kWallColour), BytesOf(kOreColour)};
+const std::uint8_t* BytesOfKind(CellKind kind) noexcept { return kBytesOfKind[static_cast<unsigned>(kind)].bytes; }
 
 // The file's share of the work: where the rows go, and what is written.
 class ReadMapFile {
@@ -93,7 +144,9 @@ class ReadMapFile {
     const std::size_t bytes = std::min(rowSize_, size_ - at);
     std::uint8_t* row = pixels_ + at;
     const std::size_t cells = std::min(width_, bytes / 3);
-    for (std::size_t x = 0; x < cells; ++x) PutColour(row + 3 * x, kColourOfKind[static_cast<unsigned>(kindOf(x))]);
+    if (cells == 0) return;
+    for (std::size_t x = 0; x + 1 < cells; ++x) std::memcpy(row + 3 * x, BytesOfKind(kindOf(x)), 4);
+    std::memcpy(row + 3 * (cells - 1), BytesOfKind(kindOf(cells - 1)), 3);
     std::memset(row + 3 * cells, 0, bytes - 3 * cells);
   }
 
@@ -164,9 +217,14 @@ std::optional<ByteSequence> ReadPicture(const BmpView& map, const PictureReading
   auto* colours = reinterpret_cast<Colour*>(lastWallRow + held);
   auto* kinds = reinterpret_cast<CellKind*>(colours + held);
 
+  // Built on the stack only when it is used: 6 KiB.
+  std::optional<KindTable> kindTable;
+  if (how.keys.size() <= KindTable::kMostKeys) kindTable.emplace(how);
+  const KindTable* table = kindTable ? &*kindTable : nullptr;
+
   const auto readRow = [&](std::int64_t fromTop) {
     ReadRowColours(map, static_cast<std::int32_t>(top + fromTop), std::span(colours, held));
-    Classify(std::span<const Colour>(colours, held), how, kinds);
+    Classify(std::span<const Colour>(colours, held), how, table, kinds);
   };
 
   if (how.clearance == 0) {
@@ -183,28 +241,27 @@ std::optional<ByteSequence> ReadPicture(const BmpView& map, const PictureReading
   const std::int64_t ry = std::min<std::int64_t>(how.clearance, height);
   std::fill(lastOreRow, lastOreRow + held, kNeverSeenRow);
   std::fill(lastWallRow, lastWallRow + held, kNeverSeenRow);
-  std::int64_t next = 0;  // the next row for the row pass
-  for (std::int64_t j = 0; j < rows; ++j) {
-    // Row j takes the greatest of the row pass's rows [j - ry, j + ry]: the
-    // last ore and wall rows met up to j + ry answer for the whole window.
-    for (const std::int64_t end = std::min(j + ry, rows - 1); next <= end; ++next) {
-      readRow(next);
-      SpreadAlongRow(kinds, held, width, rx);
-      const auto row = static_cast<std::int32_t>(next);
-      for (std::size_t x = 0; x < held; ++x) {
-        if (kinds[x] == CellKind::ore) lastOreRow[x] = row;
-        else if (kinds[x] == CellKind::wall) lastWallRow[x] = row;
-      }
+  // Row j takes the greatest of the row pass's rows [j - ry, j + ry]: the
+  // last ore and wall rows met up to j + ry answer for the whole window.
+  const auto meetRow = [&](std::int64_t q) {
+    readRow(q);
+    SpreadAlongRow(kinds, held, width, rx);
+    const auto row = static_cast<std::int32_t>(q);
+    for (std::size_t x = 0; x < held; ++x) {
+      lastOreRow[x] = kinds[x] == CellKind::ore ? row : lastOreRow[x];
+      lastWallRow[x] = kinds[x] == CellKind::wall ? row : lastWallRow[x];
     }
+  };
+  for (std::int64_t q = 0; q < std::min(ry, rows); ++q) meetRow(q);
+  for (std::int64_t j = 0; j < rows; ++j) {
+    if (j + ry < rows) meetRow(j + ry);
     const std::int64_t from = j - ry;
     // Rows of the picture above `top` read black; rows past its top and
     // bottom edges are wall.
     const bool oreAbove = from < 0 && top > 0;
     const bool wallPastEdge = top + from < 0 || j + ry >= rows;
     out.WriteRow(static_cast<std::size_t>(j), [&](std::size_t x) {
-      if (oreAbove || lastOreRow[x] >= from) return CellKind::ore;
-      if (wallPastEdge || lastWallRow[x] >= from) return CellKind::wall;
-      return CellKind::floor;
+      return Greatest(oreAbove || lastOreRow[x] >= from, wallPastEdge || lastWallRow[x] >= from);
     });
   }
   return file;
