@@ -37,7 +37,8 @@ class FloorCells {
 bool WalksStraight(const FloorCells& floor, GridPoint a, GridPoint b) noexcept;
 
 // The waypoints of a path: its start, the cells where it turns, and its goal,
-// such that the agent walks straight (WalksStraight) from each to the next.
+// such that the agent walks straight (WalksStraight) from each to the next,
+// or takes a step of the path itself.
 //
 // `path` holds the path's cells as (x, y) pairs, `out` has room for as many
 // cells; the waypoints go there, also as (x, y) pairs, and their number is
@@ -57,13 +58,13 @@ bool WalksStraight(const FloorCells& floor, GridPoint a, GridPoint b) noexcept;
 //
 // The straight walks cross floor only, so a path cell that is not floor (a
 // path laid by hand, or over a map changed since its search) is a waypoint
-// only when no walk passes it by: the step onto it, and the one off it, are
-// the path's own.
+// only right after another, reached by the path's own step; the walks may
+// pass it by.
 //
 // A path of one or two cells is its own waypoints, and the empty path has
-// none. nullopt when the cells are not a path: two consecutive cells that
-// are not neighbours (8-way, exact coordinates), or equal, except in the
-// two-cell path of a goal equal to its start.
+// none. nullopt when the values are not a path: an odd number of them, two
+// consecutive cells that are not neighbours (8-way, exact coordinates), or
+// equal, except in the two-cell path of a goal equal to its start.
 std::optional<std::size_t> FindWaypoints(const FloorCells& floor, std::span<const std::int32_t> path,
                                          std::int32_t* out) noexcept;
 
