@@ -12,37 +12,18 @@ Colour ColourOf16(const std::uint8_t* px) noexcept {
 
 Colour ColourOfBytes(const std::uint8_t* px) noexcept { return ColourFromRgb(px[2], px[1], px[0]); }
 
-// Pixel x of a stored row that holds it.
-Colour Decode(const BmpView& map, const std::uint8_t* row, std::size_t x) noexcept {
+// Calls `use` with the function that decodes pixel x of the stored row at
+// `row` at the map's depth, so that a loop over a row chooses the depth once.
+template <class Use>
+auto WithDecoder(const BmpView& map, const std::uint8_t* row, Use use) noexcept {
   switch (map.BitsPerPixel()) {
-    case 1: return map.ColourOfIndex(row[x / 8] >> (7 - (x & 7)) & 1u);
-    case 4: return map.ColourOfIndex((x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0Fu);
-    case 8: return map.ColourOfIndex(row[x]);
-    case 16: return ColourOf16(row + 2 * x);
-    case 24: return ColourOfBytes(row + 3 * x);
-    default: return ColourOfBytes(row + 4 * x);
-  }
-}
-
-// Pixels [0, count) of a stored row that holds them all, the depth's
-// decoding chosen once for the row.
-void DecodeRow(const BmpView& map, const std::uint8_t* row, std::size_t count, Colour* out) noexcept {
-  switch (map.BitsPerPixel()) {
-    case 8:
-      for (std::size_t x = 0; x < count; ++x) out[x] = map.ColourOfIndex(row[x]);
-      break;
-    case 16:
-      for (std::size_t x = 0; x < count; ++x) out[x] = ColourOf16(row + 2 * x);
-      break;
-    case 24:
-      for (std::size_t x = 0; x < count; ++x) out[x] = ColourOfBytes(row + 3 * x);
-      break;
-    case 32:
-      for (std::size_t x = 0; x < count; ++x) out[x] = ColourOfBytes(row + 4 * x);
-      break;
-    default:
-      for (std::size_t x = 0; x < count; ++x) out[x] = Decode(map, row, x);
-      break;
+    case 1: return use([&](std::size_t x) { return map.ColourOfIndex(row[x / 8] >> (7 - (x & 7)) & 1u); });
+    case 4:
+      return use([&](std::size_t x) { return map.ColourOfIndex((x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0Fu); });
+    case 8: return use([&](std::size_t x) { return map.ColourOfIndex(row[x]); });
+    case 16: return use([&](std::size_t x) { return ColourOf16(row + 2 * x); });
+    case 24: return use([&](std::size_t x) { return ColourOfBytes(row + 3 * x); });
+    default: return use([&](std::size_t x) { return ColourOfBytes(row + 4 * x); });
   }
 }
 
@@ -56,7 +37,7 @@ const std::uint8_t* RowStart(const BmpView& map, std::int32_t y) noexcept {
 
 Colour ColourAt(const BmpView& map, std::int32_t x, std::int32_t y) noexcept {
   if (!map.geometry.Locate(x, y)) return kBlack;
-  return Decode(map, RowStart(map, y), static_cast<std::size_t>(x));
+  return WithDecoder(map, RowStart(map, y), [x](auto colourOf) { return colourOf(static_cast<std::size_t>(x)); });
 }
 
 void ReadRowColours(const BmpView& map, std::int32_t y, std::span<Colour> out) noexcept {
@@ -67,7 +48,11 @@ void ReadRowColours(const BmpView& map, std::int32_t y, std::span<Colour> out) n
     // Addressable pixels of a row are its leftmost ones; a row that holds
     // any lies wholly inside the pixel area up to its last one.
     held = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), geometry.AddressablePixelsInRow(storedRow)));
-    if (held != 0) DecodeRow(map, RowStart(map, y), held, out.data());
+    if (held != 0) {
+      WithDecoder(map, RowStart(map, y), [&](auto colourOf) {
+        for (std::size_t x = 0; x < held; ++x) out[x] = colourOf(x);
+      });
+    }
   }
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(held), out.end(), kBlack);
 }
