@@ -17,9 +17,13 @@ Colour ColourOfBytes(const std::uint8_t* px) noexcept { return ColourFromRgb(px[
 template <class Use>
 auto WithDecoder(const BmpView& map, const std::uint8_t* row, Use use) noexcept {
   switch (map.BitsPerPixel()) {
-    case 1: return use([&](std::size_t x) { return map.ColourOfIndex(row[x / 8] >> (7 - (x & 7)) & 1u); });
-    case 4:
-      return use([&](std::size_t x) { return map.ColourOfIndex((x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0Fu); });
+    case 1: return use([&](std::size_t x) { return map.ColourOfIndex(std::uint32_t{row[x / 8]} >> (7 - x % 8) & 1u); });
+    case 4: {
+      return use([&](std::size_t x) {
+        const std::uint32_t both = row[x / 2];
+        return map.ColourOfIndex(x % 2 == 0 ? both >> 4 : both & 0x0Fu);
+      });
+    }
     case 8: return use([&](std::size_t x) { return map.ColourOfIndex(row[x]); });
     case 16: return use([&](std::size_t x) { return ColourOf16(row + 2 * x); });
     case 24: return use([&](std::size_t x) { return ColourOfBytes(row + 3 * x); });
