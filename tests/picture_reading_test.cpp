@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -408,6 +409,38 @@ TEST(PictureReading, AMapThatHoldsNoCellGivesOneThatHoldsNone) {
       EXPECT_EQ(out.Header().biBitCount, 24);
       EXPECT_EQ(out.Geometry().AddressableRows(), 0u);
     }
+  }
+}
+
+// A header that claims far more pixels than the file holds: where black
+// reads as ore the map that comes out holds what the file holds, whatever
+// the width (4294967296 bytes a row here: more than a 32-bit size); where a
+// key makes black floor it must hold every cell, and that storage is not
+// there.
+TEST(PictureReading, AHeaderThatClaimsMoreThanTheFileHolds) {
+  for (const std::int32_t width : {1431655765, INT32_MAX}) {
+    SCOPED_TRACE(width);
+    testbmp::Image image(3, 2, 24, 0xFFFFFF);
+    Bytes file = testbmp::Write(image);
+    file.resize(testbmp::PixelOffset(image) + 9);  // three pixels of the bottom row
+    testbmp::PutU32(file, testbmp::field::biWidth, static_cast<std::uint32_t>(width));
+    testbmp::PutU32(file, testbmp::field::biHeight, static_cast<std::uint32_t>(INT32_MAX));
+    testbmp::PutU32(file, testbmp::field::bfSize, 0);
+    for (const std::uint32_t clearance : {0u, 1u}) {
+      const std::optional<Bytes> read = Read(file, Options{{}, 0, clearance});
+      ASSERT_TRUE(read);
+      EXPECT_EQ(read->size(), 54u + 9);
+      gridseek::位图 out;
+      ASSERT_TRUE(out.载入数据(*read));
+      for (std::int32_t x = 0; x < 4; ++x) {
+        // Next to ore (the cells the file does not hold) with clearance 1.
+        const Colour expected = x < 3 && clearance == 0 ? 0xFFFFFF : 0;
+        EXPECT_EQ(out.ReadPixel(x, INT32_MAX - 1), expected) << x;
+      }
+    }
+    const std::optional<gridseek::BmpView> view = gridseek::ViewBmp(file);
+    const ColourKey blackFloor[] = {{0, 0, CellKind::floor}};
+    EXPECT_FALSE(gridseek::ReadPicture(*view, {blackFloor, 0, 0}));
   }
 }
 

@@ -133,7 +133,10 @@ class ReadMapFile {
   ReadMapFile(ByteSequence& file, std::int32_t width, std::uint64_t storedRows) noexcept
       : pixels_(file.data() + kBmp24PixelOffset), size_(file.size() - kBmp24PixelOffset),
         width_(static_cast<std::size_t>(width)),
-        rowSize_(static_cast<std::size_t>(Bmp24RowSize(static_cast<std::uint32_t>(width)))),
+        // A row size past the file's (a file of one row, cut short) is the
+        // file's: it fits size_t where the row's own may not.
+        rowSize_(static_cast<std::size_t>(
+            std::min<std::uint64_t>(Bmp24RowSize(static_cast<std::uint32_t>(width)), size_))),
         storedRows_(static_cast<std::size_t>(storedRows)) {}
 
   // Writes the cells of the row `fromTop` rows below the top stored row,
