@@ -414,9 +414,9 @@ TEST(PictureReading, AMapThatHoldsNoCellGivesOneThatHoldsNone) {
 
 // A header that claims far more pixels than the file holds: where black
 // reads as ore the map that comes out holds what the file holds, whatever
-// the width (4294967296 bytes a row here: more than a 32-bit size); where a
-// key makes black floor it must hold every cell, and that storage is not
-// there.
+// the width (the first one's rows are 4294967296 bytes: more than a 32-bit
+// size); where a key makes black floor it must hold every cell, and a map
+// that large is refused as storage that cannot be had.
 TEST(PictureReading, AHeaderThatClaimsMoreThanTheFileHolds) {
   for (const std::int32_t width : {1431655765, INT32_MAX}) {
     SCOPED_TRACE(width);
@@ -438,9 +438,12 @@ TEST(PictureReading, AHeaderThatClaimsMoreThanTheFileHolds) {
         EXPECT_EQ(out.ReadPixel(x, INT32_MAX - 1), expected) << x;
       }
     }
-    const std::optional<gridseek::BmpView> view = gridseek::ViewBmp(file);
-    const ColourKey blackFloor[] = {{0, 0, CellKind::floor}};
-    EXPECT_FALSE(gridseek::ReadPicture(*view, {blackFloor, 0, 0}));
+    if (width == INT32_MAX) {
+      // 3 x (2^31 - 1)^2 bytes and more: past the largest object there can be.
+      const std::optional<gridseek::BmpView> view = gridseek::ViewBmp(file);
+      const ColourKey blackFloor[] = {{0, 0, CellKind::floor}};
+      EXPECT_FALSE(gridseek::ReadPicture(*view, {blackFloor, 0, 0}));
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "bitmap/bmp24_file.h"
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -24,7 +25,10 @@ std::uint32_t Field32(std::uint64_t length) noexcept {
 }  // namespace
 
 std::optional<ByteSequence> NewBmp24File(std::int32_t width, std::int32_t height, std::uint64_t pixelBytes) noexcept {
-  if (pixelBytes > std::numeric_limits<std::size_t>::max() - kBmp24PixelOffset) return std::nullopt;
+  // No object is larger than PTRDIFF_MAX bytes: a larger file is refused
+  // before any allocation is asked for.
+  constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
+  if (pixelBytes > kLargest - kBmp24PixelOffset) return std::nullopt;
   const std::uint64_t size = kBmp24PixelOffset + pixelBytes;
   std::optional<ByteSequence> file = ByteSequence::TryAllocate(static_cast<std::size_t>(size));
   if (!file) return std::nullopt;
