@@ -6,17 +6,9 @@
 namespace gridseek {
 
 Colour DecodePixel(const BmpView& image, std::uint64_t at, std::int32_t x) noexcept {
-  const std::uint8_t* px = image.pixels + at;
-  switch (image.BitsPerPixel()) {
-    case 1: return image.ColourOfIndex(px[0] >> (7 - (x & 7)) & 1u);
-    case 4: return image.ColourOfIndex((x & 1) == 0 ? px[0] >> 4 : px[0] & 0x0Fu);
-    case 8: return image.ColourOfIndex(px[0]);
-    case 16: {
-      const std::uint32_t word = ReadLittleEndian16(px);
-      return ColourFromRgb((word >> 10 & 31) * 8, (word >> 5 & 31) * 8, (word & 31) * 8);
-    }
-    default: return ColourFromRgb(px[2], px[1], px[0]);  // 24 and 32 bits
-  }
+  const auto column = static_cast<std::uint64_t>(x);
+  const std::uint8_t* row = image.pixels + at - column * image.BitsPerPixel() / 8;
+  return WithRowDecoder(image, row, [column](auto colourOf) { return colourOf(static_cast<std::size_t>(column)); });
 }
 
 bool EncodePixel(const BmpView& image, std::uint8_t* pixels, std::uint64_t at, std::int32_t x,

@@ -55,4 +55,8 @@ namespace gridseek {
 // The status of a path answer.
 int StatusOf(PathAnswer answer) noexcept;
 
+// Reads `size` bytes at `bytes` into a new map that owns `copy` (or, when it
+// is empty, borrows the bytes): GRIDSEEK_OK, a map status, or out of memory.
+int OpenMap(std::uint8_t* bytes, std::size_t size, ByteSequence copy, gridseek_map** map) noexcept;
+
 }  // namespace gridseek
