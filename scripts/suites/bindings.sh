@@ -118,6 +118,10 @@ maze=examples/maps/maze.bmp
 cave=examples/maps/cave.bmp
 rooms=$work/two-rooms.bmp
 broken=$work/broken.bmp
+# The made maps are what they are meant to be: the rooms decode and their
+# flood runs out; the broken file does not decode.
+grep -q '"found": false' <("$tool" ore "$rooms" 1 1 --json --library "$lib") ||
+  { echo "bindings: the flood in $rooms finds ore" >&2; exit 1; }
 grep -q '"map_decodes": false' <("$tool" ore "$broken" 1 1 --json --library "$lib" 2>/dev/null) ||
   { echo "bindings: $broken decodes" >&2; exit 1; }
 
