@@ -4,8 +4,8 @@
 #   install-deps.sh [--example] [--if-missing]
 #
 # Without --example: every package of every build and test suite (the wasm
-# toolchain, mingw-w64, wine, chromium, ...), as scripts/test.sh and .ci/run
-# need them.
+# toolchain, mingw-w64, wine, chromium, Mono and LuaJIT for the host examples,
+# ...), as scripts/test.sh and .ci/run need them.
 # --example: only what scripts/run-example.sh needs to build the library and
 # the command-line tool with PNG support (cmake, make, gcc/g++, libpng-dev).
 # --if-missing: do nothing when the chosen packages are all present already.
@@ -31,7 +31,8 @@ else
     wine wine32:i386 wine64 binutils pkgconf dpkg-dev gzip
     python3-venv python3-setuptools python3-wheel python3-pil python3-numpy mypy
     lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs
-    chromium)
+    chromium
+    mono-mcs mono-runtime libmono-system4.0-cil luajit)
   # Debian's nodejs leaves npm to its own package; a Node.js build that bundles
   # npm (such as NodeSource's) conflicts with that package, so it is only asked
   # for when no npm is on the PATH.
