@@ -15,30 +15,29 @@ from gridseek import _library
 from gridseek._loader import (HELPER, LIBRARIES, ORE_NAME, TWO_EXPORTS, Platform, calling_convention,
                               export_keys, file_name, this_platform)
 
-# Platform -> (two-export library's file, its calling convention, the keys
-# of its path and ore exports, the helper's file).
+# Platform -> (the file of a library NAME, the two-export library's calling
+# convention, the keys of its path and ore exports).
 CHOICES = [
     # 32-bit Python on 32- and on 64-bit Windows (machine says the OS's CPU).
-    (Platform("win32", 32, "x86"), ("gridseek.dll", "stdcall", (2, 1), "gridseek_map_check.dll")),
-    (Platform("win32", 32, "AMD64"), ("gridseek.dll", "stdcall", (2, 1), "gridseek_map_check.dll")),
-    (Platform("win32", 64, "AMD64"), ("gridseek.dll", "cdecl", (2, 1), "gridseek_map_check.dll")),
-    (Platform("win32", 64, "ARM64"), ("gridseek.dll", "cdecl", (2, 1), "gridseek_map_check.dll")),
-    (Platform("linux", 64, "x86_64"), ("libgridseek.so", "cdecl", ("寻路", "寻矿"), "libgridseek_map_check.so")),
-    (Platform("linux", 64, "aarch64"), ("libgridseek.so", "cdecl", ("寻路", "寻矿"), "libgridseek_map_check.so")),
-    (Platform("linux", 32, "i686"), ("libgridseek.so", "cdecl", ("寻路", "寻矿"), "libgridseek_map_check.so")),
-    (Platform("darwin", 64, "arm64"), ("libgridseek.dylib", "cdecl", ("寻路", "寻矿"),
-                                       "libgridseek_map_check.dylib")),
+    (Platform("win32", 32, "x86"), ("{}.dll", "stdcall", (2, 1))),
+    (Platform("win32", 32, "AMD64"), ("{}.dll", "stdcall", (2, 1))),
+    (Platform("win32", 64, "AMD64"), ("{}.dll", "cdecl", (2, 1))),
+    (Platform("win32", 64, "ARM64"), ("{}.dll", "cdecl", (2, 1))),
+    (Platform("linux", 64, "x86_64"), ("lib{}.so", "cdecl", ("寻路", "寻矿"))),
+    (Platform("linux", 64, "aarch64"), ("lib{}.so", "cdecl", ("寻路", "寻矿"))),
+    (Platform("linux", 32, "i686"), ("lib{}.so", "cdecl", ("寻路", "寻矿"))),
+    (Platform("darwin", 64, "arm64"), ("lib{}.dylib", "cdecl", ("寻路", "寻矿"))),
 ]
 
 
 class Choices(unittest.TestCase):
-    def test_file_convention_and_keys_by_platform(self):
-        self.assertEqual(LIBRARIES, (TWO_EXPORTS, HELPER))
-        for where, expected in CHOICES:
+    def test_files_convention_and_keys_by_platform(self):
+        self.assertEqual(LIBRARIES, ("gridseek", HELPER))
+        for where, (pattern, convention, keys) in CHOICES:
             with self.subTest(platform=where):
-                got = (file_name(TWO_EXPORTS, where.system), calling_convention(TWO_EXPORTS, where),
-                       export_keys(where), file_name(HELPER, where.system))
-                self.assertEqual(got, expected)
+                got = (file_name(TWO_EXPORTS, where.system), file_name(HELPER, where.system),
+                       calling_convention(TWO_EXPORTS, where), export_keys(where))
+                self.assertEqual(got, (pattern.format("gridseek"), pattern.format(HELPER), convention, keys))
 
     def test_helper_is_called_with_the_c_convention_everywhere(self):
         for where, _ in CHOICES:
@@ -80,7 +79,7 @@ class LibraryFollowsTheLoader(unittest.TestCase):
         return calls
 
     def test_dll_class_and_keys_by_platform(self):
-        for where, (_, convention, keys, _) in CHOICES:
+        for where, (_, convention, keys) in CHOICES:
             with self.subTest(platform=where):
                 kind = "WinDLL" if convention == "stdcall" else "CDLL"
                 self.assertEqual(self.open_as(where), [(kind, "x"), ("key", keys[0]), ("key", keys[1])])

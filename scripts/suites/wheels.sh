@@ -61,10 +61,12 @@ for entry in "${platforms[@]}"; do
   [[ $toolchain != - ]] && toolchain_args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain")
   cmake -S python/tests/wheel_host -B $host -DCMAKE_BUILD_TYPE=Release "${toolchain_args[@]}" >/dev/null
   cmake --build $host -j"$(nproc)" >/dev/null
-  case $platform in
-    win*) library=gridseek.dll helper=gridseek_map_check.dll ;;
-    *) library=libgridseek.so helper=libgridseek_map_check.so ;;
-  esac
+  # The two-export library and the helper, named as the package's loader names them.
+  system=linux
+  [[ $platform == win* ]] && system=win32
+  read -r library helper < <("$python" -c 'import sys; sys.path.insert(0, "python/src")
+from gridseek._loader import LIBRARIES, file_name
+print(*(file_name(library, sys.argv[1]) for library in LIBRARIES))' $system)
   run=("$host/gridseek_wheel_host" "$unpacked/gridseek/$library" "$unpacked/gridseek/$helper" "$root/tests/cases")
   case $runner in
     qemu) run=(qemu-aarch64 -L /usr/aarch64-linux-gnu "${run[@]}") ;;
