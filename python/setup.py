@@ -114,10 +114,15 @@ def _cmake():
     return cmake
 
 
-def _fresh_build_dir(build_dir, source):
+def _fresh_build_dir(build_dir, source, toolchain):
     cache = build_dir / "CMakeCache.txt"
-    if cache.is_file() and f"CMAKE_HOME_DIRECTORY:INTERNAL={source}\n" not in cache.read_text(errors="replace"):
-        shutil.rmtree(build_dir)  # configured for a source tree elsewhere: start again
+    if not cache.is_file():
+        return
+    text = cache.read_text(errors="replace")
+    configured = re.search(r"^CMAKE_TOOLCHAIN_FILE:\w+=(.*)$", text, re.M)
+    if (f"CMAKE_HOME_DIRECTORY:INTERNAL={source}\n" not in text
+            or (configured.group(1) if configured else None) != (None if toolchain is None else str(toolchain))):
+        shutil.rmtree(build_dir)  # configured for a source tree elsewhere or another platform: start again
 
 
 def _build_command(cmake, build_dir):
@@ -134,7 +139,7 @@ def build_native_libraries(build_dir, package_dir):
     cmake = _cmake()
     _, toolchain, system = _wheel_platform()
     build_dir = Path(build_dir).resolve()
-    _fresh_build_dir(build_dir, HERE / "native")
+    _fresh_build_dir(build_dir, HERE / "native", toolchain)
     configure = [cmake, "-S", HERE / "native", "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
                  f"-DGRIDSEEK_SOURCE_DIR={ROOT}", "-DGRIDSEEK_PACKAGE_LIBRARIES=" + ";".join(LIBRARIES),
                  # A compiler newer than the project's may warn about new
