@@ -1,22 +1,27 @@
 """Build of the gridseek Python package.
 
-Beside the Python files the package carries its own copy of the native
-library: the build configures the library's source tree with CMake
-(library only: no tests, tools or benchmarks), builds it, installs it into
-a staging folder with `cmake --install`, and copies the library from there
-into the package. It also builds the package's map check (native/: the
-library's own header check behind one C function) and puts it beside the
-library. The source tree is the checkout this folder lies in, or, in a
-source distribution, its library/ folder (the sdist command copies the
-library's sources there).
+Beside the Python files the package carries its own copies of the native
+libraries that _loader.LIBRARIES names (the library with the two exports
+and the package's map check): the build configures native/ with CMake,
+which takes in the library's source tree (library only: no tests, tools or
+benchmarks), builds those targets and copies their files into the package
+under the names the package loads them by. The source tree is the checkout
+this folder lies in, or, in a source distribution, its library/ folder (the
+sdist command copies the library's sources there).
 
 The wheel is tagged for its platform but not for a Python version or ABI
-(both libraries are loaded with ctypes). On Linux with glibc the tag is
+(the libraries are loaded with ctypes). On Linux with glibc the tag is
 manylinux_X_Y (with the manylinux2014 alias for 2.17): X.Y is the newest
-glibc symbol version the two libraries need, and at least 2.17; it stays
-the plain linux tag when they need any library beyond glibc's own.
+glibc symbol version the libraries need, and at least 2.17; it stays the
+plain linux tag when they need any library beyond glibc's own.
 
 Environment:
+  GRIDSEEK_WHEEL_PLATFORM      build for another platform than this one, with
+                               a tool-chain file of the library's tree:
+                               win_amd64, win32 (mingw-w64) or linux_aarch64
+                               (see CROSS_PLATFORMS)
+  GRIDSEEK_BUILD_DIR           the CMake build folder (default: one per
+                               platform inside setuptools' build_temp)
   GRIDSEEK_CMAKE_ARGS          more arguments for the configure step
                                (e.g. "-G Ninja -DCMAKE_CXX_COMPILER=clang++")
   CMAKE_BUILD_PARALLEL_LEVEL   build jobs (default: the number of CPUs)
@@ -47,6 +52,19 @@ except ImportError:
 
 HERE = Path(__file__).resolve().parent
 PACKAGE = "gridseek"
+# Which native libraries the package carries and their file names: one
+# module, read here as the package reads it.
+LOADER = runpy.run_path(str(HERE / "src" / PACKAGE / "_loader.py"))
+LIBRARIES = LOADER["LIBRARIES"]
+NATIVE_SUFFIXES = (".so", ".dll", ".dylib")
+# The platforms a wheel is cross-built for here (GRIDSEEK_WHEEL_PLATFORM):
+# the tool-chain file in the library's tree and the sys.platform of the
+# Pythons that install the wheel.
+CROSS_PLATFORMS = {
+    "win_amd64": ("cmake/mingw-x86_64.cmake", "win32"),
+    "win32": ("cmake/mingw-i686.cmake", "win32"),
+    "linux_aarch64": ("cmake/linux-aarch64.cmake", "linux"),
+}
 # What a source distribution carries of the library, under library/.
 LIBRARY_SOURCES = ("CMakeLists.txt", "LICENSE", "README.md", "cmake", "include", "src", "examples")
 ROOT = HERE / "library" if (HERE / "library" / "CMakeLists.txt").is_file() else HERE.parent
@@ -66,16 +84,21 @@ def _project_version():
     return version
 
 
-def _library_names():
-    if sys.platform == "win32":
-        return "gridseek.dll", ("bin/gridseek.dll",)
-    if sys.platform == "darwin":
-        return "libgridseek.dylib", ("lib*/libgridseek*.dylib",)
-    return "libgridseek.so", ("lib*/libgridseek.so*",)
+def _wheel_platform():
+    """(the wheel platform asked for, or None for this machine's; the
+    tool-chain file, or None; the sys.platform the libraries are for)."""
+    asked = os.environ.get("GRIDSEEK_WHEEL_PLATFORM")
+    if not asked:
+        return None, None, sys.platform
+    if asked not in CROSS_PLATFORMS:
+        sys.exit(f"gridseek: GRIDSEEK_WHEEL_PLATFORM={asked}: not one of {', '.join(CROSS_PLATFORMS)}")
+    toolchain, system = CROSS_PLATFORMS[asked]
+    return asked, ROOT / toolchain, system
 
 
-def _map_check_name():
-    return "gridseek_map_check" + {"win32": ".dll", "darwin": ".dylib"}.get(sys.platform, ".so")
+def native_file_names(system):
+    """The package's native files on a platform, as the package loads them."""
+    return [LOADER["file_name"](library, system) for library in LIBRARIES]
 
 
 def _run(command, cwd=None):
@@ -91,10 +114,15 @@ def _cmake():
     return cmake
 
 
-def _fresh_build_dir(build_dir, source):
+def _fresh_build_dir(build_dir, source, toolchain):
     cache = build_dir / "CMakeCache.txt"
-    if cache.is_file() and f"CMAKE_HOME_DIRECTORY:INTERNAL={source}\n" not in cache.read_text(errors="replace"):
-        shutil.rmtree(build_dir)  # configured for a source tree elsewhere: start again
+    if not cache.is_file():
+        return
+    text = cache.read_text(errors="replace")
+    configured = re.search(r"^CMAKE_TOOLCHAIN_FILE:\w+=(.*)$", text, re.M)
+    if (f"CMAKE_HOME_DIRECTORY:INTERNAL={source}\n" not in text
+            or (configured.group(1) if configured else None) != (None if toolchain is None else str(toolchain))):
+        shutil.rmtree(build_dir)  # configured for a source tree elsewhere or another platform: start again
 
 
 def _build_command(cmake, build_dir):
@@ -104,64 +132,48 @@ def _build_command(cmake, build_dir):
     return build
 
 
-def build_map_check(build_temp, package_dir):
-    """Configures and builds native/ (the map check) under build_temp and
-    copies it into package_dir; returns the copied file."""
+def build_native_libraries(build_dir, package_dir):
+    """Configures native/ in build_dir for the platform asked for, builds
+    the targets LIBRARIES names and copies their files into package_dir
+    (any other native file there goes); returns the copied files."""
     cmake = _cmake()
-    source = HERE / "native"
-    build_dir = Path(build_temp, "gridseek-map-check").resolve()
-    staging = Path(build_temp, "gridseek-map-check-staging").resolve()
-    _fresh_build_dir(build_dir, source)
-    _run([cmake, "-S", source, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", f"-DGRIDSEEK_SOURCE_DIR={ROOT}"]
-         + shlex.split(os.environ.get("GRIDSEEK_CMAKE_ARGS", "")))
-    _run(_build_command(cmake, build_dir))
-    if staging.exists():
-        shutil.rmtree(staging)
-    _run([cmake, "--install", build_dir, "--prefix", staging, "--config", "Release"])
-    target = Path(package_dir, _map_check_name())
-    shutil.copyfile(staging / _map_check_name(), target)
-    return target
-
-
-def build_native_library(build_temp, package_dir):
-    """Configures, builds and installs the library under build_temp and
-    copies it into package_dir; returns the copied file."""
-    cmake = _cmake()
-    build_dir = Path(build_temp, "gridseek-cmake").resolve()
-    staging = Path(build_temp, "gridseek-staging").resolve()
-    _fresh_build_dir(build_dir, ROOT)
-    configure = [cmake, "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
-                 "-DGRIDSEEK_BUILD_TESTS=OFF", "-DGRIDSEEK_BUILD_TOOLS=OFF", "-DGRIDSEEK_BUILD_BENCH=OFF",
+    _, toolchain, system = _wheel_platform()
+    build_dir = Path(build_dir).resolve()
+    _fresh_build_dir(build_dir, HERE / "native", toolchain)
+    configure = [cmake, "-S", HERE / "native", "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
+                 f"-DGRIDSEEK_SOURCE_DIR={ROOT}", "-DGRIDSEEK_PACKAGE_LIBRARIES=" + ";".join(LIBRARIES),
                  # A compiler newer than the project's may warn about new
                  # things; that must not stop an install. CI builds with -Werror.
                  "-DGRIDSEEK_WERROR=OFF"]
+    if toolchain is not None:
+        configure.append(f"-DCMAKE_TOOLCHAIN_FILE={toolchain}")
     configure += shlex.split(os.environ.get("GRIDSEEK_CMAKE_ARGS", ""))
     _run(configure)
-    _run(_build_command(cmake, build_dir))
-    if staging.exists():
-        shutil.rmtree(staging)
-    _run([cmake, "--install", build_dir, "--prefix", staging, "--config", "Release"])
+    _run(_build_command(cmake, build_dir) + ["--target", *LIBRARIES])
 
-    name, patterns = _library_names()
-    # The real file, not the versioned symlinks beside it: the package loads
+    # One "TARGET FILE" line per library, written by native/CMakeLists.txt.
+    # The file is the real one, not a versioned symlink: the package loads
     # its copy by path, so the SONAME does not matter here.
-    found = sorted({p for pattern in patterns for p in staging.glob(pattern) if p.is_file() and not p.is_symlink()})
-    if len(found) != 1:
-        sys.exit(f"gridseek: expected one library file in {staging} matching {patterns}, found {found}")
+    listing = dict(line.split(" ", 1) for line in
+                   (build_dir / "package-libraries.txt").read_text(encoding="utf-8").splitlines() if line)
     package_dir = Path(package_dir)
     package_dir.mkdir(parents=True, exist_ok=True)
-    target = package_dir / name
-    shutil.copyfile(found[0], target)
-    # The library's licence travels with the copy of it.
+    for stale in package_dir.iterdir():
+        if stale.suffix in NATIVE_SUFFIXES:
+            stale.unlink()
+    copied = []
+    for library, name in zip(LIBRARIES, native_file_names(system)):
+        shutil.copyfile(listing[library], package_dir / name)
+        copied.append(package_dir / name)
+    # The library's licence travels with the copies of it.
     licence = ROOT / "LICENSE"
     if licence.is_file():
         shutil.copyfile(licence, package_dir / "LICENSE")
-    return target
+    return copied
 
 
 class build_py(_build_py):
-    """Python files as usual, plus the native library, the map check and
-    _version.py."""
+    """Python files as usual, plus the native libraries and _version.py."""
 
     def run(self):
         super().run()
@@ -170,8 +182,9 @@ class build_py(_build_py):
             package_dir = HERE / "src" / PACKAGE  # an editable install imports the source folder
         else:
             package_dir = Path(self.build_lib, PACKAGE)
-        build_native_library(build_temp, package_dir)
-        build_map_check(build_temp, package_dir)
+        platform_name = _wheel_platform()[0] or "native"
+        build_dir = os.environ.get("GRIDSEEK_BUILD_DIR") or Path(build_temp, f"gridseek-{platform_name}")
+        build_native_libraries(build_dir, package_dir)
         (package_dir / "_version.py").write_text(
             f'"""Written by the package build."""\n\n__version__ = "{self.distribution.get_version()}"\n',
             encoding="utf-8")
@@ -287,7 +300,7 @@ class sdist(_sdist):
 commands = {"build_py": build_py, "sdist": sdist}
 if _bdist_wheel is not None:
     class bdist_wheel(_bdist_wheel):
-        """py3-none-<platform>: any Python 3 on this platform can load the
+        """py3-none-<platform>: any Python 3 on the platform can load the
         libraries; a manylinux platform on glibc Linux (see the top)."""
 
         def finalize_options(self):
@@ -296,9 +309,12 @@ if _bdist_wheel is not None:
 
         def get_tag(self):
             _, _, plat = super().get_tag()
+            asked, _, system = _wheel_platform()
+            if asked is not None:
+                plat = asked
             if not getattr(self, "plat_name_supplied", False):
                 package_dir = Path(self.get_finalized_command("build_py").build_lib, PACKAGE)
-                libraries = [package_dir / name for name in (_library_names()[0], _map_check_name())]
+                libraries = [package_dir / name for name in native_file_names(system)]
                 if all(library.is_file() for library in libraries):
                     plat = manylinux_tag(plat, libraries) or plat
             return "py3", "none", plat

@@ -29,6 +29,9 @@ else
   packages=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
     googletest libpng-dev libtcod-dev python3 valgrind file g++-multilib g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine32:i386 wine64 binutils pkgconf dpkg-dev gzip
+    # The ARM64 wheel: clang with Debian's arm64 cross libraries, run under qemu-user
+    # (cmake/linux-aarch64.cmake); Debian 12's g++-aarch64-linux-gnu conflicts with g++-multilib.
+    binutils-aarch64-linux-gnu libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross qemu-user
     python3-venv python3-setuptools python3-wheel python3-pil python3-numpy mypy
     lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs
     chromium

@@ -9,6 +9,9 @@ Environment:
   GRIDSEEK_EXPECT_INSTALLED=1
                          the gridseek imported must be an installed one, loading
                          the library inside it
+  GRIDSEEK_LIBRARY, GRIDSEEK_MAP_CHECK
+                         the package's libraries; on the package's source they
+                         default to a build's in the checkout (checkout_builds.py)
 """
 
 import os
@@ -17,10 +20,12 @@ import tempfile
 import unittest
 import zlib
 
+from checkout_builds import name_checkout_builds
 from gridseek._bmp import bmp24_of_pixels
 
 CHECKOUT = os.environ.get("GRIDSEEK_CHECKOUT") or os.path.dirname(os.path.dirname(
     os.path.dirname(os.path.abspath(__file__))))
+name_checkout_builds(CHECKOUT)
 MAPS = os.path.join(CHECKOUT, "examples", "maps")
 TOOL = os.environ.get("GRIDSEEK_TOOL")
 NO_SKIPS = os.environ.get("GRIDSEEK_NO_SKIPS") == "1"

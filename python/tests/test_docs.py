@@ -5,14 +5,14 @@ import doctest
 import unittest
 
 import gridseek
-from gridseek import _bmp, _check, _cli, _library, _map, _maps
+from gridseek import _bmp, _check, _cli, _library, _loader, _map, _maps
 from support import needs_numpy
 
 
 class Docstrings(unittest.TestCase):
     @needs_numpy
     def test_examples_run(self):
-        for module in (gridseek, _bmp, _check, _library, _map, _maps, _cli):
+        for module in (gridseek, _bmp, _check, _library, _loader, _map, _maps, _cli):
             with self.subTest(module=module.__name__):
                 failed, _ = doctest.testmod(module, optionflags=doctest.ELLIPSIS)
                 self.assertEqual(failed, 0)

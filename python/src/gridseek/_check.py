@@ -15,6 +15,8 @@ import sys
 import threading
 from typing import Any, NamedTuple, Optional, Tuple, Union
 
+from ._loader import HELPER, file_name
+
 __all__ = ["MapError", "MapWarning", "MapReport", "describe", "map_check_file_name", "default_map_check_path"]
 
 _FUNCTION = "gridseek_describe_map"
@@ -47,40 +49,24 @@ class MapReport(NamedTuple):
 
 def map_check_file_name() -> str:
     """The helper's file name on this platform."""
-    if sys.platform == "win32":
-        return "gridseek_map_check.dll"
-    if sys.platform == "darwin":
-        return "gridseek_map_check.dylib"
-    return "gridseek_map_check.so"
-
-
-def _checkout_map_check() -> Optional[str]:
-    """The helper of a build in the checkout this package's source lies in
-    (the main build makes it for the package's tests)."""
-    from ._library import checkout_root, newest_build_file
-    root = checkout_root()
-    return None if root is None else newest_build_file(root, "tools", "python-map-check", map_check_file_name())
+    return file_name(HELPER, sys.platform)
 
 
 def default_map_check_path() -> str:
-    """The helper used: ``$GRIDSEEK_MAP_CHECK`` if set; else the copy
-    installed inside this package; else, when the package runs from a
-    source checkout, the newest one built there.
+    """The helper used: ``$GRIDSEEK_MAP_CHECK`` if set, else the copy
+    installed inside this package.
 
     Raises OSError (gridseek.LibraryNotFound) when there is none."""
     env = os.environ.get("GRIDSEEK_MAP_CHECK")
     if env:
         return env
     packaged = os.path.join(os.path.dirname(os.path.abspath(__file__)), map_check_file_name())
-    if os.path.isfile(packaged):
-        return packaged
-    found = _checkout_map_check()
-    if found is None:
+    if not os.path.isfile(packaged):
         from ._library import LibraryNotFound
         raise LibraryNotFound(
             f"gridseek: no {map_check_file_name()} (the map check) inside the package at "
             f"{os.path.dirname(packaged)}; install the package with pip (it builds it), or set GRIDSEEK_MAP_CHECK")
-    return found
+    return packaged
 
 
 _function: Any = None

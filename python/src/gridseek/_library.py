@@ -7,11 +7,12 @@ coordinates."""
 from __future__ import annotations
 
 import ctypes
-import glob
 import os
 import sys
 import threading
 from typing import TYPE_CHECKING, Any, Dict, List, NamedTuple, Optional, Tuple, Union
+
+from ._loader import ORE_NAME, PATH_NAME, TWO_EXPORTS, calling_convention, export_keys, file_name, this_platform
 
 if TYPE_CHECKING:
     from ._map import CellLike, MapLike
@@ -29,15 +30,6 @@ DIRECTIONS: Dict[int, Tuple[int, int, str]] = {
     7: (-1, -1, "upper left"),
     8: (-1, 0, "left"),
 }
-
-_PATH_NAME = "寻路"
-_ORE_NAME = "寻矿"
-# 32-bit Windows builds export the names in GBK, which ctypes cannot look up
-# by name; they are ordinals 2 and 1 there.
-_PATH_ORDINAL = 2
-_ORE_ORDINAL = 1
-
-_POINTER_BITS = ctypes.sizeof(ctypes.c_void_p) * 8
 
 Cell = Tuple[int, int]
 
@@ -77,65 +69,25 @@ class Ore(NamedTuple):
 
 def library_file_name() -> str:
     """The library's file name on this platform."""
-    if sys.platform == "win32":
-        return "gridseek.dll"
-    if sys.platform == "darwin":
-        return "libgridseek.dylib"
-    return "libgridseek.so"
-
-
-def _packaged_library() -> Optional[str]:
-    candidate = os.path.join(os.path.dirname(os.path.abspath(__file__)), library_file_name())
-    return candidate if os.path.isfile(candidate) else None
-
-
-def checkout_root() -> Optional[str]:
-    """The source checkout this package's source lies in (python/src/gridseek/
-    of it), or None when the package runs from elsewhere."""
-    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
-    return root if os.path.isfile(os.path.join(root, "include", "gridseek.h")) else None
-
-
-def newest_build_file(root: str, *within_build: str) -> Optional[str]:
-    """The newest build/<any>/<within_build...> of the checkout at root.
-    Sanitizer builds load only with their runtime preloaded: left out."""
-    builds = os.path.join(root, "build")
-    candidates = [c for c in glob.glob(os.path.join(builds, "*", *within_build))
-                  if os.path.isfile(c) and "sanitize" not in os.path.relpath(c, builds).split(os.sep)[0]]
-    return max(candidates, key=os.path.getmtime) if candidates else None
-
-
-def _checkout_library() -> Optional[str]:
-    """A library built in the checkout this package's source lies in, for
-    running the package from source."""
-    root = checkout_root()
-    if root is None:
-        return None
-    name = library_file_name()
-    for build in ("release", "example", ""):
-        candidate = os.path.join(root, "build", build, "src", name)
-        if os.path.isfile(candidate):
-            return candidate
-    return newest_build_file(root, "src", name)
+    return file_name(TWO_EXPORTS, this_platform().system)
 
 
 def default_library_path() -> str:
-    """The library used when none is named: ``$GRIDSEEK_LIBRARY`` if set; else
-    the copy installed inside this package; else, when the package runs from
-    a source checkout, the library of its build/release, build/example or
-    build (the first that exists), else the newest other build there.
+    """The library used when none is named: ``$GRIDSEEK_LIBRARY`` if set,
+    else the copy installed inside this package.
 
     Raises LibraryNotFound when there is none.
     """
     env = os.environ.get("GRIDSEEK_LIBRARY")
     if env:
         return env
-    found = _packaged_library() or _checkout_library()
-    if found is None:
+    package = os.path.dirname(os.path.abspath(__file__))
+    packaged = os.path.join(package, library_file_name())
+    if not os.path.isfile(packaged):
         raise LibraryNotFound(
-            f"gridseek: no {library_file_name()} inside the package at {os.path.dirname(os.path.abspath(__file__))}; "
-            "install the package with pip (it builds the library), or set GRIDSEEK_LIBRARY / pass a path to Library()")
-    return found
+            f"gridseek: no {library_file_name()} inside the package at {package}; install the package with pip "
+            "(it builds the library), or set GRIDSEEK_LIBRARY / pass a path to Library()")
+    return packaged
 
 
 class Library:
@@ -158,23 +110,22 @@ class Library:
         # is that width on every platform CPython supports (32 or 64 bits).
         pointer = ctypes.POINTER(ctypes.c_ssize_t)
         i32 = ctypes.c_int32
+        where = this_platform()
+        self._dll: Any
         try:
-            if sys.platform == "win32" and _POINTER_BITS == 32:
-                self._dll: Any = ctypes.WinDLL(self.path)  # __stdcall
+            # (sys.platform first: type checkers know WinDLL only there.)
+            if sys.platform == "win32" and calling_convention(TWO_EXPORTS, where) == "stdcall":
+                self._dll = ctypes.WinDLL(self.path)
             else:
                 self._dll = ctypes.CDLL(self.path)
         except OSError as error:
             raise OSError(f"cannot load {self.path}: {error}") from None
-        missing = _PATH_NAME
+        path_key, ore_key = export_keys(where)
+        missing = PATH_NAME
         try:
-            if sys.platform == "win32" and _POINTER_BITS == 32:
-                self._path_fn = self._dll[_PATH_ORDINAL]
-                missing = _ORE_NAME
-                self._ore_fn = self._dll[_ORE_ORDINAL]
-            else:
-                self._path_fn = getattr(self._dll, _PATH_NAME)
-                missing = _ORE_NAME
-                self._ore_fn = getattr(self._dll, _ORE_NAME)
+            self._path_fn = self._dll[path_key]
+            missing = ORE_NAME
+            self._ore_fn = self._dll[ore_key]
         except AttributeError:
             raise OSError(f"{self.path} is not a gridseek library: it does not export {missing}") from None
         self._path_fn.argtypes = [pointer, pointer, i32, i32, i32, i32]

@@ -1,4 +1,4 @@
-"""Checks a built wheel: it holds the package with both libraries, and its
+"""Checks a built wheel: it holds the package with its native libraries, and its
 platform tag is the manylinux one that what the libraries need of glibc
 calls for, read independently of the build with objdump.
 
@@ -12,10 +12,13 @@ import sys
 import tempfile
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "src"))
+from gridseek._loader import LIBRARIES, file_name  # noqa: E402
+
 wheel, arch = sys.argv[1], sys.argv[2]
 archive = zipfile.ZipFile(wheel)
 names = set(archive.namelist())
-libraries = ("gridseek/libgridseek.so", "gridseek/gridseek_map_check.so")
+libraries = tuple("gridseek/" + file_name(library, "linux") for library in LIBRARIES)
 wanted = {"gridseek/__init__.py", "gridseek/_map.py", "gridseek/_maps.py", "gridseek/_bmp.py", "gridseek/_check.py",
           "gridseek/py.typed", "gridseek/_version.py", "gridseek/LICENSE", *libraries}
 missing = wanted - names
