@@ -359,7 +359,7 @@ export function writeFragment({ map, recipe, name, kind, painted, start, goal, s
   if (start) params.set('start', start.join(','));
   if (goal) params.set('goal', goal.join(','));
   params.set('search', search);
-  return `#${params.toString().replace(/%2C/g, ',')}`;
+  return `#${params.toString().replace(/%2C/g, ',').replace(/%3A/g, ':')}`;
 }
 
 /** What a fragment carries, or null when it carries no map. Throws LinkError for a damaged one. */
