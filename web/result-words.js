@@ -20,11 +20,11 @@ const SIDE_WORDS = {
   'lower left': 'below and to the left of',
   below: 'right below',
   'lower right': 'below and to the right of',
-  right: 'right of',
+  right: 'to the right of',
   'upper right': 'above and to the right of',
   above: 'right above',
   'upper left': 'above and to the left of',
-  left: 'left of',
+  left: 'to the left of',
 };
 
 /**

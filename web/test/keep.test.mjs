@@ -9,7 +9,7 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServer } from '../serve.mjs';
@@ -157,6 +157,7 @@ test('a link opens exactly the same map, markers and search in a fresh browser',
     }],
     ['a random maze, made from its recipe', () => openSample(page, 'random maze')],
   ];
+  const links = [];
   for (const [name, make] of cases) {
     await t.test(name, async () => {
       await make();
@@ -171,8 +172,14 @@ test('a link opens exactly the same map, markers and search in a fresh browser',
       assert.deepEqual(got.answer, sent.answer);
       assert.ok(got.bmp.equals(sent.bmp), 'the map bytes are the same');
       await fresh.context.close();
+      links.push({ url: link.url, answer: sent.answer });
     });
   }
+  // A link pasted into the address bar of the open page opens its map there.
+  await page.evaluate((hash) => { location.hash = hash; }, new URL(links[1].url).hash);
+  await waitFor(page, () => document.getElementById('map-info').textContent.startsWith('cave.bmp:'));
+  await answered(page);
+  assert.deepEqual(await shownAnswer(page), links[1].answer);
   await context.close();
 });
 
@@ -278,6 +285,7 @@ test('the picture holds the map, the path\'s pixels, a legend and the result lin
     await page.selectOption('#export-scale', String(scale));
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export-save')]);
     const bytes = readFileSync(await download.path());
+    writeFileSync(path.join(artifacts, `picture-${download.suggestedFilename()}`), bytes);
     // Decoded by the browser, as stored (no colour-space conversion).
     const picture = await page.evaluate(async (base64) => {
       const bytes = Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0));

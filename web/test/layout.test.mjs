@@ -287,6 +287,19 @@ test('results, the show before them and errors appear by the map, whole, inside 
       assert.match(await page.textContent('#map-result'), /^Ore next to \(\d+, \d+\): the black pixel at \(\d+, \d+\) · [\d,]+ cells searched$/);
       await assertInView(page, '#map-result');
 
+      // A file dragged over the page: the hint lies over the map, clear of the lines around it.
+      await page.evaluate(() => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(4)], 'any.png'));
+        document.dispatchEvent(new DragEvent('dragenter', { dataTransfer: transfer, bubbles: true }));
+      });
+      const hint = await box(page, '#drop-hint');
+      const [canvas, result, top] = [await box(page, '#view'), await box(page, '#map-result'), await box(page, '.stage-top')];
+      assert.ok(hint.y >= top.y + top.height && hint.y + hint.height <= result.y && hint.y >= canvas.y &&
+        hint.y + hint.height <= canvas.y + canvas.height, `the drop hint at ${JSON.stringify(hint)}`);
+      await page.evaluate(() => document.dispatchEvent(new DragEvent('dragleave', { bubbles: true })));
+      assert.equal(await page.isVisible('#drop-hint'), false);
+
       // A damaged file, dropped on the map, and opened from the file input: said to be damaged, by the map.
       await dropFile(page, 'damaged.png', damagedPng);
       await page.waitForSelector('#map-error:not([hidden])');
