@@ -199,9 +199,14 @@ test('link sizes of the samples and of a painted map, as the page makes them', a
   }
   const painted = await share(page);
   rows.push(['mine, 3 strokes', painted.form, painted.length]);
-  console.log(`# links the page makes (${pageUrl}#map=…&name=…&kind=…&start=…&goal=…&search=…)`);
-  console.log('# | map | form | characters |');
-  for (const [name, form, length] of rows) console.log(`# | ${name} | ${form} | ${length.toLocaleString('en-US')} |`);
+  // As served by "node web/serve.mjs" on its own port.
+  const served = 'http://127.0.0.1:8080/web/';
+  console.log(`# links the page makes: ${served}#map=…&name=…&kind=…&start=…&goal=…&search=… (or #new=… for a recipe)`);
+  console.log('# | map | form | characters after # | characters in all |');
+  for (const [name, form, length] of rows) {
+    const fragment = length - pageUrl.length;
+    console.log(`# | ${name} | ${form} | ${fragment.toLocaleString('en-US')} | ${(served.length + fragment).toLocaleString('en-US')} |`);
+  }
   for (const [name, , length] of rows) assert.ok(length < 1000, `${name}: ${length}`);
   await context.close();
 });
@@ -224,6 +229,7 @@ test('a map too large for a link gets a message and a file instead', async () =>
   assert.equal(link.url, null);
   assert.match(link.text, /^This map is too large for a link: the link would be [\d,]+ characters long, and a link here holds at most 32,000\. Save the map as a BMP file and send the file instead\.$/);
   assert.ok(link.length > 32000);
+  console.log(`# a painted 512 x 512 map of 30% walls: a link of ${link.length.toLocaleString('en-US')} characters, refused`);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#share-save')]);
   assert.equal(download.suggestedFilename(), 'new-map-30-walls-painted.bmp');
   // The address bar holds no link for it either: a reload comes back from the browser's storage.
