@@ -667,6 +667,7 @@ async function createMap() {
   const pattern = $('new-pattern').value;
   const name = pattern === 'floor' ? 'new map' : `new map, ${PATTERNS[pattern].label}`;
   if (!(await mayReplaceMap(`a new ${side} × ${side} map`))) return;
+  if (side >= 1024) showMessage('none', `Making a new ${side} × ${side} map…`);
   try {
     await openRecipe({ pattern, width: side, height: side, seed: freshSeed() }, name);
     showStage();

@@ -75,7 +75,11 @@ export class SearchPlayer {
   }
 
   showSpeed() {
-    let text = `${this.speed.toLocaleString('en-US')} cells/s`;
+    // Compact from 10,000 on ("1.7M cells/s"), so the line stays beside the slider.
+    const speed = this.speed < 10000 ? this.speed.toLocaleString('en-US')
+      : this.speed.toLocaleString('en-US', { notation: 'compact', maximumFractionDigits: 1 });
+    this.ui.speedValue.dataset.speed = String(this.speed);
+    let text = `${speed} cells/s`;
     if (this.trace) {
       const seconds = this.count / this.speed;
       text += seconds < 100 ? ` (${seconds < 10 ? seconds.toFixed(1) : seconds.toFixed(0)} s)` : ' (over a minute)';

@@ -890,7 +890,7 @@ test('a new 4096 x 4096 map is made without a task over 200 ms, and a replay of 
   const total = Number(await page.getAttribute('#expanded', 'data-total'));
   assert.equal(count, total, 'the page has every cell the search expanded');
   assert.ok(total > 4 * 1024 * 1024, `${total} cells`);
-  const speed = Number((await page.textContent('#speed-value')).match(/^([\d,]+) cells/)[1].replace(/,/g, ''));
+  const speed = Number(await page.getAttribute('#speed-value', 'data-speed'));
   assert.equal(speed, Math.round(total / 7), 'the speed plays the search in about 7 s');
   assert.equal(await page.getAttribute('#result', 'data-state'), 'playing', 'the answer waits for the show');
   // Half way, the box around the cells drawn so far shows how far the search has come.
