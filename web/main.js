@@ -3,12 +3,17 @@
 // two searches return and the order in which they expanded cells. The
 // searches run in a worker (search-worker.js) that keeps the map in the
 // module's memory; the page sends it only the cells each change touched.
+// The map travels in links (link.js), is kept in the browser as the visitor
+// works (session-store.js) and can be saved as a picture (picture-export.js).
 
-import {
-  GridMap, WHITE, WALL, BLACK, sniffKind, checkSize, decodePicture, generatePicture,
-} from './map.js';
+import { GridMap, WHITE, WALL, BLACK, sniffKind, checkSize, decodePicture, floorNear } from './map.js';
 import { MapView } from './view.js';
 import { SearchPlayer } from './player.js';
+import { pathWords, oreWords, callWords, playingWords, searchedWords, formatCell } from './result-words.js';
+import { LINK_LIMIT, LinkError, decodePayload, readFragment, writeFragment } from './link.js';
+import { PATTERNS, freshSeed, parseRecipe, recipeText } from './generate.js';
+import { loadSession, saveSession } from './session-store.js';
+import { defaultScale, pictureScales, pngBlob, renderPicture } from './picture-export.js';
 
 const SAMPLES = [
   { url: 'samples/mine.bmp', file: 'mine.bmp', label: 'mine — 64 × 40, 24 bits', start: [4, 17], goal: [62, 2] },
@@ -18,28 +23,36 @@ const SAMPLES = [
     search: 'ore',
   },
   { url: '../examples/maps/field.bmp', file: 'field.bmp', label: 'field — 64 × 40, 24 bits', start: [2, 20], goal: [60, 30] },
+  { recipe: { pattern: 'maze', width: 81, height: 51 }, file: 'random maze', label: 'random maze — 81 × 51, a new one each time' },
 ];
 
 const BRUSH_COLOURS = { floor: WHITE, wall: WALL, ore: BLACK };
 const TOOL_KEYS = { d: 'draw', s: 'start', g: 'goal', f: 'floor', w: 'wall', o: 'ore', p: 'pan' };
 const CELLS_SHOWN = 20000;       // the cell list shows at most this many cells
-const TRACE_LIMIT = 1 << 21;     // the most expanded cells a search reports for the page to show
 const TRACE_ALWAYS_AREA = 1024 * 1024; // up to this many cells every search shows its cells; beyond, only
                                        // the searches of the two buttons (the order costs a second search)
 const SEARCHING_NOTE_MS = 150;   // a search still running after this long says so
+const KEEP_AFTER_MS = 1000;      // a change is kept in the browser this long after the last one
+const ADDRESS_AFTER_MS = 600;    // and written into the address bar this long after
+const ADDRESS_AREA = 1024 * 1024; // maps up to this many cells keep their link in the address bar as they change
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('view');
 const view = new MapView(canvas);
+const n = (v) => v.toLocaleString('en-US');
 
 const state = {
   failed: null,        // the message when the library did not load
   map: null,
   mapId: 0,
+  mapVersion: 0,       // counts the changes to the map's cells
   sampleValue: '',     // what the Sample list shows for the current map
+  sampleChoice: null,  // a sample chosen with the keyboard, opened by Enter
   start: null,
   goal: null,
+  openedWith: { start: null, goal: null }, // the markers the map came with
   cursor: null,        // the keyboard's cell
+  pointerCell: null,   // the cell under the mouse, for the readout
   lastSearch: 'path',
   runs: 0,
   tool: 'draw',
@@ -50,16 +63,21 @@ const state = {
   searchSeq: 0,
   inflight: null,      // the search the worker is running
   pending: null,       // the newest search asked for meanwhile
-  shown: null,         // {request, output, traceable} of the result on the page
+  shown: null,         // {request, output, traceable, words, call, revealed, viewResult} of the result on the page
   strokeTiming: null,  // {released, searchId}: from a stroke's release to its path on the screen
 };
 
 const player = new SearchPlayer(view, {
   box: $('player'), play: $('play'), step: $('step'), replay: $('replay'), skip: $('skip'),
-  speed: $('speed'), speedValue: $('speed-value'), expanded: $('expanded'),
-}, () => showMapResult());
+  speed: $('speed'), speedValue: $('speed-value'), speedAuto: $('speed-auto'), expanded: $('expanded'),
+}, {
+  onChange: () => showMapResult(),
+  onDone: (id) => {
+    if (state.shown?.request.id === id && !state.shown.revealed) reveal();
+  },
+});
 
-// --- the worker -----------------------------------------------------------------
+// --- the workers ----------------------------------------------------------------
 
 const worker = new Worker(new URL('./search-worker.js', import.meta.url), { type: 'module' });
 
@@ -115,25 +133,53 @@ worker.addEventListener('message', ({ data }) => {
   }
 });
 
+/** A worker that answers each message {id, ...} with one {id, ...}: call(message, transfer) gives the answer. */
+function helper(file) {
+  let worker = null;
+  let count = 0;
+  const waiting = new Map();
+  return (message, transfer = []) => {
+    if (!worker) {
+      worker = new Worker(new URL(file, import.meta.url), { type: 'module' });
+      worker.addEventListener('message', ({ data }) => {
+        waiting.get(data.id)?.resolve(data);
+        waiting.delete(data.id);
+      });
+      worker.addEventListener('error', (event) => {
+        event.preventDefault();
+        for (const { reject } of waiting.values()) reject(new Error(event.message || `${file} failed`));
+        waiting.clear();
+        worker = null;
+      });
+    }
+    const id = ++count;
+    return new Promise((resolve, reject) => {
+      waiting.set(id, { resolve, reject });
+      worker.postMessage({ ...message, id }, transfer);
+    });
+  };
+}
+
+const generateInWorker = helper('./generate-worker.js');
+const encodeInWorker = helper('./link-worker.js');
+
+/** A generated map's picture, made off the main thread, and a copy of it for the search worker. */
+async function generatePicture(recipe) {
+  const { width, height, data, copy } = await generateInWorker({ recipe });
+  return { picture: new ImageData(data, width, height), copy: { width, height, data: copy } };
+}
+
 // --- results --------------------------------------------------------------------
 
-function formatCell([x, y]) {
-  return `(${x}, ${y})`;
-}
-
-function formatTime(ms) {
-  if (ms < 1) return `${ms.toFixed(3)} ms`;
-  if (ms < 100) return `${ms.toFixed(2)} ms`;
-  return `${ms.toFixed(0)} ms`;
-}
-
-function setResultBox({ state: resultState, kind = '', summary = '', detail = '', time = '', cells = null }) {
+function setResultBox({ state: resultState, kind = '', summary = '', detail = '', time = '', tech = '', cells = null }) {
   const box = $('result');
   box.dataset.state = resultState;
   box.dataset.kind = kind;
   $('result-summary').textContent = summary;
   $('result-detail').textContent = detail;
   $('result-time').textContent = time;
+  $('result-tech').textContent = tech;
+  $('result-more').hidden = !time && !tech && cells === null;
   const cellsBox = $('result-cells-box');
   cellsBox.hidden = cells === null;
   $('result-cells').textContent = cells ?? '';
@@ -151,11 +197,17 @@ function announce(text) {
   $('announce').textContent = text;
 }
 
-function cellListText(cells) {
+/** The path's cells (x, y pairs), eight to a line, the first CELLS_SHOWN of them. */
+function cellListText(xy) {
+  const cells = xy.length / 2;
+  const shown = Math.min(cells, CELLS_SHOWN);
   const lines = [];
-  const shown = Math.min(cells.length, CELLS_SHOWN);
-  for (let i = 0; i < shown; i += 8) lines.push(cells.slice(i, Math.min(i + 8, shown)).map(formatCell).join(' '));
-  if (shown < cells.length) lines.push(`… and ${cells.length - shown} more`);
+  for (let i = 0; i < shown; i += 8) {
+    const line = [];
+    for (let k = i; k < Math.min(i + 8, shown); k++) line.push(formatCell(xy.subarray(2 * k, 2 * k + 2)));
+    lines.push(line.join(' '));
+  }
+  if (shown < cells) lines.push(`… and ${n(cells - shown)} more`);
   return lines.join('\n');
 }
 
@@ -164,80 +216,61 @@ function inputDescription() {
   return map.file && !map.edited ? 'the file’s own bytes' : 'the picture, as a 24-bit BMP';
 }
 
-function timeText(kind, ms, resident) {
-  const where = resident ? 'on the map kept in the module’s memory' : 'the map copied into the module for the call';
-  return `The ${kind} search took ${formatTime(ms)}; map handed over as ${inputDescription()}, ${where}.`;
+/** The words for a search's answer (result-words.js). */
+function answerWords(request, output) {
+  if (request.kind === 'path') {
+    const [gx, gy] = request.goal;
+    return pathWords(request, output, { goalIsFloor: state.map.inside(gx, gy) && state.map.isWhite(gx, gy) });
+  }
+  return oreWords(request, output, { oreInside: output !== null && state.map.inside(output.ore[0], output.ore[1]) });
 }
 
-function showPathResult(request, cells, ms, resident) {
-  const time = timeText('path', ms, resident);
-  if (cells === null) {
-    setResultBox({
-      state: 'none-found', kind: 'path',
-      summary: `No path from ${formatCell(request.start)} to ${formatCell(request.goal)}`,
-      detail: 'The goal is a wall, or no chain of white cells reaches it.', time,
-    });
-    announce(`No path from ${formatCell(request.start)} to ${formatCell(request.goal)}.`);
-    return;
-  }
-  let diagonal = 0;
-  for (let i = 1; i < cells.length; i++) {
-    if (cells[i][0] !== cells[i - 1][0] && cells[i][1] !== cells[i - 1][1]) diagonal++;
-  }
-  const steps = cells.length - 1;
-  const summary = `Path: ${cells.length} cells, ${steps} steps`;
-  const detail = `From ${formatCell(cells[0])} to ${formatCell(cells[cells.length - 1])}: ` +
-    `${steps - diagonal} straight and ${diagonal} diagonal steps.`;
-  setResultBox({ state: 'found', kind: 'path', summary, detail, time, cells: cellListText(cells) });
-  announce(`${summary}. ${detail}`);
+/**
+ * Shows the answer of the search on show: the result box, the line under the
+ * map, the live region. A search played from its first cell keeps it back
+ * until its last cell has been drawn.
+ */
+function reveal() {
+  const shown = state.shown;
+  shown.revealed = true;
+  const { request, output, words, call } = shown;
+  const cells = request.kind === 'path' && output ? cellListText(output) : null;
+  setResultBox({
+    state: words.state, kind: request.kind, summary: words.summary, detail: words.detail, time: call.time,
+    tech: [call.tech, words.tech].filter(Boolean).join(' '), cells,
+  });
+  $('result').dataset.answered = String(request.id);
+  view.setResult(shown.viewResult);
+  announce(`${words.summary}. ${words.detail}`);
+  if (!request.animate) timeStrokeToPath(request.id);
+  showMapResult();
 }
 
-function showOreResult(request, found, ms, resident) {
-  const time = timeText('ore', ms, resident);
-  if (found === null) {
-    const summary = `No ore reachable from ${formatCell(request.start)}`;
-    setResultBox({
-      state: 'none-found', kind: 'ore', summary,
-      detail: 'The search filled every white cell it could reach without meeting black.', time,
-    });
-    announce(`${summary}.`);
-    return;
+/** The text of the line under the map: the answer (or the show before it), or what the result box says. */
+function mapLineText() {
+  const shown = state.shown;
+  if (!shown) return $('result-summary').textContent;
+  const traced = player.trace?.id === shown.request.id;
+  if (!shown.revealed) {
+    return playingWords(shown.request.kind, traced ? player.shown : 0, traced ? player.trace.total : 0).line;
   }
-  const outside = !state.map.inside(found.ore[0], found.ore[1]);
-  const summary = `Ore next to cell ${formatCell([found.x, found.y])}`;
-  const detail = `Direction ${found.direction} (${found.side}): black pixel at ${formatCell(found.ore)}` +
-    (outside ? ', outside the map.' : '.');
-  setResultBox({ state: 'found', kind: 'ore', summary, detail, time });
-  announce(`${summary}. ${detail}`);
+  let text = shown.words.line;
+  if (traced) text += ` · ${searchedWords(player.shown, player.trace.total, player.done)}`;
+  return text;
 }
 
-/** The short line over the map: the result, and how many cells the search expanded. */
+/** The line under the map: the whole answer, wrapped where it is long. */
 function showMapResult() {
   const line = $('map-result');
-  const shown = state.shown;
-  if (!shown) {
-    line.hidden = true;
-    return;
-  }
-  const { request, output } = shown;
-  let text;
-  if (request.kind === 'path') {
-    text = output ? `Path: ${output.length} cells` : 'No path';
-  } else {
-    text = output ? `Ore next to ${formatCell([output.x, output.y])}` : 'No ore reachable';
-  }
-  if (player.trace?.id === request.id) {
-    const { total } = player.trace;
-    text += player.done ? ` · ${total.toLocaleString('en-US')} expanded`
-      : ` · expanding: ${player.shown.toLocaleString('en-US')} of ${total.toLocaleString('en-US')}`;
-  }
+  const text = mapLineText();
+  line.hidden = !text;
   line.textContent = text;
-  line.hidden = false;
+  line.dataset.state = state.shown ? (state.shown.revealed ? state.shown.words.state : 'playing') : $('result').dataset.state;
 }
 
 function viewResultOf(kind, output) {
   if (!output) return null;
-  return kind === 'path' ? { kind: 'path', cells: output } : { kind: 'ore', cell: [output.x, output.y], ore: output.ore };
+  return kind === 'path' ? { kind: 'path', xy: output } : { kind: 'ore', cell: [output.x, output.y], ore: output.ore };
 }
 
 function bumpRuns() {
@@ -251,7 +284,10 @@ function bumpRuns() {
  * waits for the current one. Returns the request's id, or 0.
  */
 function runSearch(kind, { animate = false } = {}) {
-  state.lastSearch = kind;
+  if (state.lastSearch !== kind) {
+    state.lastSearch = kind;
+    noteChange();
+  }
   if (state.failed) {
     showMessage('error', 'The library did not load.', state.failed);
     return 0;
@@ -265,9 +301,11 @@ function runSearch(kind, { animate = false } = {}) {
     showMessage('none', 'Place the goal first.', 'Choose the Goal tool and click a cell of the map, or press G on the map.');
     return 0;
   }
+  const area = state.map.width * state.map.height;
   const request = {
     type: 'search', id: ++state.searchSeq, mapId: state.mapId, kind, start: state.start, goal: state.goal,
-    trace: animate || state.map.width * state.map.height <= TRACE_ALWAYS_AREA, traceLimit: TRACE_LIMIT, animate,
+    // Every cell of the map can be expanded once at most: the trace keeps them all.
+    trace: animate || area <= TRACE_ALWAYS_AREA, traceLimit: area, animate,
   };
   if (state.inflight) state.pending = request;
   else dispatch(request);
@@ -278,7 +316,9 @@ function dispatch(request) {
   state.inflight = request;
   send(request);
   setTimeout(() => {
-    if (state.inflight === request) $('result-summary').textContent = 'Searching…';
+    if (state.inflight !== request) return;
+    $('result-summary').textContent = 'Searching…';
+    if (!state.shown) showMapResult();
   }, SEARCHING_NOTE_MS);
 }
 
@@ -303,33 +343,40 @@ function searchDone(message) {
 }
 
 function showResult(request, { output, ms, resident, traceable }) {
-  if (request.kind === 'path') showPathResult(request, output, ms, resident);
-  else showOreResult(request, output, ms, resident);
-  state.shown = { request, output, traceable };
+  const words = answerWords(request, output);
+  const call = callWords(request.kind, ms, { input: inputDescription(), resident });
+  // A search played from its first cell keeps its answer back until the last.
+  const holds = request.animate && traceable && request.trace;
+  state.shown = { request, output, traceable, words, call, revealed: false, viewResult: viewResultOf(request.kind, output) };
   player.available = traceable;
   $('result').dataset.id = String(request.id);
-  const result = viewResultOf(request.kind, output);
   if (traceable && request.trace) {
     // The order of the search follows; the explored cells of the last search are stale now.
     player.stop();
     view.clearExplored();
-    view.setResult(request.animate ? null : result);
+    view.showExtent = false;
+    view.setResult(null);
   } else {
     player.clear();
-    view.setResult(result);
   }
-  if (!request.animate) timeStrokeToPath(request.id);
-  showMapResult();
+  if (holds) {
+    const playing = playingWords(request.kind, 0, 0);
+    setResultBox({ state: 'playing', kind: request.kind, summary: playing.summary, detail: playing.detail });
+    announce(playing.summary);
+    showMapResult();
+  } else {
+    reveal();
+  }
 }
 
 function traceArrived(message) {
   const shown = state.shown;
   if (!shown || shown.request.id !== message.id) return;
-  const { request, output } = shown;
-  const result = viewResultOf(request.kind, output);
-  if (message.expanded === null) {
+  const { request, viewResult: result } = shown;
+  if (message.cells === null) {
     player.available = Boolean(message.problem);
     player.clear();
+    if (!shown.revealed) reveal();
     view.setResult(result);
     if (message.problem) $('result-time').textContent += ` The order of the search cannot be shown: ${message.problem}`;
   } else {
@@ -351,6 +398,7 @@ function timeStrokeToPath(id) {
 
 /** After the map or a marker changed: search again, or say the result is stale. */
 function changed({ stroke = false, released = performance.now() } = {}) {
+  noteChange();
   if ($('auto').checked && !state.failed) {
     const id = runSearch(state.lastSearch);
     state.strokeTiming = stroke && id ? { released, searchId: id } : null;
@@ -358,8 +406,8 @@ function changed({ stroke = false, released = performance.now() } = {}) {
     view.setResult(null);
     player.clear();
     state.shown = null;
-    showMapResult();
     setResultBox({ state: 'none', summary: 'The map or a marker changed.', detail: 'Run a search to see the new result.' });
+    showMapResult();
   }
 }
 
@@ -401,19 +449,37 @@ function sendChange(change, colour = null) {
 
 // --- maps -----------------------------------------------------------------------
 
+function sameCell(a, b) {
+  return a === b || (a !== null && b !== null && a[0] === b[0] && a[1] === b[1]);
+}
+
+function markersMoved() {
+  return !sameCell(state.start, state.openedWith.start) || !sameCell(state.goal, state.openedWith.goal);
+}
+
+/** The visitor's own work on the map: what replacing it or closing the page would lose. */
+function work() {
+  if (!state.map) return '';
+  if (state.map.edited) return 'painted';
+  return markersMoved() ? 'markers' : '';
+}
+
 function describeMap() {
   const map = state.map;
   const size = `${map.width} × ${map.height}`;
   let what;
   if (map.kind === 'bmp' && map.check) what = `${size}, ${map.check.bits}-bit BMP`;
   else if (map.kind === 'png') what = `${size} PNG`;
-  else what = `${size}, new`;
+  else if (map.kind === 'generated') what = `${size}, new`;
+  else what = size;
   const edited = map.edited ? ', painted' : '';
   $('map-info').textContent = `${map.name}: ${what}${edited}. Searched as ${inputDescription()}.`;
   const undoButton = $('undo');
   undoButton.disabled = map.undoStack.length === 0;
   undoButton.dataset.steps = String(map.undoStack.length);
+  undoButton.dataset.strokes = String(map.strokesKept);
   undoButton.dataset.bytes = String(map.undoBytes);
+  document.body.dataset.work = work();
   // What the notes say about the file's bytes stops mattering once the picture is searched instead.
   setNotes(map.edited ? [] : state.fileNotes);
   canvas.setAttribute('aria-label', `Map ${map.name}, ${map.width} by ${map.height} cells`);
@@ -428,41 +494,57 @@ function setNotes(notes) {
   }));
 }
 
-function useMap(map, { start = null, goal = null, fileNotes = [], search = 'path', sampleValue = '' } = {}) {
+function setMarkers({ start, goal }) {
+  state.start = start;
+  state.goal = goal;
+  view.setMarkers({ start, goal });
+  refreshReadout();
+}
+
+/**
+ * Makes `map` the page's map. Without a start or a goal, the floor cells
+ * nearest the top left and the bottom right corners get them.
+ */
+function useMap(map, {
+  start = null, goal = null, fileNotes = [], search = 'path', sampleValue = '', keep = true, workerCopy = null,
+} = {}) {
   state.map = map;
   state.mapId++;
+  state.mapVersion++;
   state.pending = null;
   state.shown = null;
   state.strokeTiming = null;
   state.sampleValue = sampleValue;
+  state.sampleChoice = null;
   $('sample').value = sampleValue;
+  $('sample-hint').hidden = true;
   $('map-error').hidden = true;
+  $('share-box').hidden = true;
   player.clear();
   if (map.file) {
     send({ type: 'load', file: map.file });
     state.workerInput = 'file';
   } else {
-    const picture = pictureCopy();
+    const picture = workerCopy ?? pictureCopy();
     send({ type: 'load', picture }, [picture.data.buffer]);
     state.workerInput = 'picture';
   }
   document.documentElement.style.setProperty('--map-aspect', String(map.height / map.width));
   view.setMap(map);
-  state.start = start && map.inside(...start) ? start : null;
-  state.goal = goal && map.inside(...goal) ? goal : null;
-  view.setMarkers({ start: state.start, goal: state.goal });
-  state.cursor = state.start ?? [Math.floor(map.width / 2), Math.floor(map.height / 2)];
+  const inside = (cell) => cell && map.inside(...cell);
+  const corner = map.recipe ? 1 : 0;
+  const startCell = inside(start) ? start : floorNear(map.picture, corner, corner);
+  const goalCell = inside(goal) ? goal : floorNear(map.picture, map.width - 1 - corner, map.height - 1 - corner);
+  state.openedWith = { start: startCell, goal: goalCell };
+  setMarkers(state.openedWith);
+  state.cursor = state.start;
   view.setCursor(state.cursor, document.activeElement === canvas);
   state.fileNotes = fileNotes;
-  describeMap();
-  showMapResult();
   state.lastSearch = search;
-  if (state.start) {
-    runSearch(search);
-  } else {
-    setResultBox({ state: 'none', summary: 'Place the start (and the goal for a path).',
-      detail: 'Choose Start or Goal under Draw and click the map, or press S and G on the map.' });
-  }
+  describeMap();
+  if (keep) noteChange();
+  else scheduleAddress();
+  runSearch(search);
 }
 
 /** Opens PNG or BMP bytes as the map. */
@@ -484,54 +566,87 @@ async function openBytes(bytes, name, extras = {}) {
       notes.push(`the library does not read this file: ${check.problem}. Paint on it to search the picture you see instead.`);
     }
   }
-  const picture = await decodePicture(bytes, kind);
+  let picture;
+  try {
+    picture = await decodePicture(bytes, kind);
+  } catch (error) {
+    // A BMP the library does not read either is damaged; say what the library found.
+    if (check && !check.decodes) throw new Error(`the file is damaged: ${check.problem}`);
+    throw error;
+  }
   if (token !== state.loadToken) return;
-  const map = new GridMap(picture, { name, kind, check, file: kind === 'bmp' ? bytes : null });
-  useMap(map, { ...extras, fileNotes: notes });
+  const { painted = false, ...rest } = extras;
+  const map = new GridMap(picture, { name, kind, check, file: kind === 'bmp' ? bytes : null, painted });
+  useMap(map, { ...rest, fileNotes: notes });
 }
 
-/** A map that did not open leaves the current one as it was, result and all. */
-function reportLoadError(error) {
-  const line = $('map-error');
-  line.textContent = `The map did not open: ${error.message}`;
-  line.hidden = false;
-  announce(line.textContent);
+/** A new map from a recipe ({pattern, width, height, seed}). */
+async function openRecipe(recipe, name, extras = {}) {
+  const token = ++state.loadToken;
+  const { picture, copy } = await generatePicture(recipe);
+  if (token !== state.loadToken) return;
+  const map = new GridMap(picture, { name, kind: 'generated' });
+  map.recipe = recipeText(recipe);
+  useMap(map, { ...extras, workerCopy: copy });
+}
+
+/** Brings the map into view when the page has scrolled past it (on a phone, from the controls below it). */
+function showStage() {
+  const top = document.querySelector('.stage').getBoundingClientRect().top;
+  if (top < 0) window.scrollBy({ top });
+}
+
+/** A map that did not open leaves the current one as it was, result and all, and says why by the map. */
+function reportLoadError(error, what = 'The map did not open') {
+  $('map-error-text').textContent = `${what}: ${error.message}`;
+  $('map-error').hidden = false;
+  $('map-error').scrollIntoView({ block: 'nearest' });
+  announce($('map-error-text').textContent);
   $('sample').value = state.sampleValue;
 }
 
-/**
- * Before a new map takes the place of a painted one: asks, in a dialog,
- * whether to replace it. True to go ahead.
- */
-async function mayReplaceMap(what) {
-  if (!state.map?.edited) return true;
-  const dialog = $('confirm-replace');
-  $('confirm-text').textContent = `Replace your painted map with ${what}? Your strokes on ${state.map.name} ` +
-    'cannot be undone after that.';
+// The dialogs' close event comes after they have closed, as a task of its
+// own: the close of an earlier question can still be on its way when the
+// next opens. Only a close that leaves the dialog closed answers.
+function answerOf(dialog) {
   dialog.returnValue = '';
   dialog.showModal();
-  // A dialog's close event comes after it has closed, as a task of its own:
-  // the close of an earlier question can still be on its way when this one
-  // opens. Only a close that leaves the dialog closed answers this one.
   return new Promise((resolve) => {
     const closed = () => {
       if (dialog.open) return;
       dialog.removeEventListener('close', closed);
-      resolve(dialog.returnValue === 'replace');
+      resolve(dialog.returnValue);
     };
     dialog.addEventListener('close', closed);
   });
 }
 
+/**
+ * Before a new map takes the place of one with the visitor's work on it
+ * (strokes, or markers moved): asks, in a dialog, whether to replace it. True to go ahead.
+ */
+async function mayReplaceMap(what) {
+  const kind = work();
+  if (!kind) return true;
+  const map = state.map;
+  $('confirm-text').textContent = kind === 'painted'
+    ? `Replace your painted map with ${what}? Your strokes on ${map.name} cannot be undone after that.`
+    : `Open ${what}? The start and goal you placed on ${map.name} are not kept.`;
+  $('confirm-yes').textContent = kind === 'painted' ? 'Replace it' : 'Open it';
+  return (await answerOf($('confirm-replace'))) === 'replace';
+}
+
 async function openSample(index) {
   const sample = SAMPLES[index];
+  const extras = { start: sample.start, goal: sample.goal, search: sample.search ?? 'path', sampleValue: String(index) };
   try {
+    if (sample.recipe) {
+      await openRecipe({ ...sample.recipe, seed: freshSeed() }, sample.file, extras);
+      return;
+    }
     const response = await fetch(new URL(sample.url, import.meta.url));
     if (!response.ok) throw new Error(`${sample.file}: HTTP ${response.status}`);
-    const bytes = new Uint8Array(await response.arrayBuffer());
-    await openBytes(bytes, sample.file, {
-      start: sample.start, goal: sample.goal, search: sample.search ?? 'path', sampleValue: String(index),
-    });
+    await openBytes(new Uint8Array(await response.arrayBuffer()), sample.file, extras);
   } catch (error) {
     reportLoadError(error);
   }
@@ -541,44 +656,74 @@ async function openFile(file) {
   if (!(await mayReplaceMap(file.name))) return;
   try {
     await openBytes(new Uint8Array(await file.arrayBuffer()), file.name);
+    showStage();
   } catch (error) {
-    reportLoadError(error);
+    reportLoadError(error, `${file.name} did not open`);
   }
 }
 
 async function createMap() {
   const side = Number($('new-size').value);
-  const density = Number($('new-pattern').value);
-  const label = density > 0 ? `new map, ${Math.round(density * 100)}% walls` : 'new map';
+  const pattern = $('new-pattern').value;
+  const name = pattern === 'floor' ? 'new map' : `new map, ${PATTERNS[pattern].label}`;
   if (!(await mayReplaceMap(`a new ${side} × ${side} map`))) return;
-  state.loadToken++;
-  const picture = generatePicture(side, side, { density, seed: 20240613 });
-  const start = [1, 1];
-  const goal = [side - 2, side - 2];
-  for (const [x, y] of [start, goal]) picture.data.set(WHITE, 4 * (y * side + x));
-  useMap(new GridMap(picture, { name: label }), { start, goal });
+  if (side >= 1024) showMessage('none', `Making a new ${side} × ${side} map…`);
+  try {
+    await openRecipe({ pattern, width: side, height: side, seed: freshSeed() }, name);
+    showStage();
+  } catch (error) {
+    reportLoadError(error, 'The new map was not made');
+  }
 }
 
-function saveMap() {
-  const map = state.map;
-  if (!map) return;
-  const blob = new Blob([map.toBmp()], { type: 'image/bmp' });
+function fileStem() {
+  return state.map.name.replace(/\.(bmp|png)$/i, '').replace(/[^\w.-]+/g, '-');
+}
+
+function download(blob, name) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
-  const stem = map.name.replace(/\.(bmp|png)$/i, '').replace(/[^\w.-]+/g, '-');
-  link.download = `${stem}${map.edited ? '-painted' : ''}.bmp`;
+  link.download = name;
   document.body.append(link);
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
+function saveMap() {
+  const map = state.map;
+  if (!map) return;
+  download(new Blob([map.toBmp()], { type: 'image/bmp' }), `${fileStem()}${map.edited ? '-painted' : ''}.bmp`);
+}
+
+/** Asks for a size, then saves a PNG of what the map shows. */
+async function exportPicture() {
+  const map = state.map;
+  if (!map) return;
+  const select = $('export-scale');
+  const chosen = Number(select.value) || defaultScale(map.width, map.height);
+  select.replaceChildren(...pictureScales(map.width, map.height).map((s) => {
+    const size = `${n(map.width * s)} × ${n(map.height * s)}`;
+    const label = s === 1 ? `1 pixel a cell, the map’s own size (${size})` : `${s} pixels a cell (${size})`;
+    return new Option(label, String(s));
+  }));
+  select.value = String(pictureScales(map.width, map.height).includes(chosen) ? chosen : defaultScale(map.width, map.height));
+  if ((await answerOf($('export-dialog'))) !== 'save') return;
+  const scale = Number(select.value);
+  const picture = renderPicture(view.layers(), {
+    scale, line: mapLineText(), caption: `${map.name}, ${map.width} × ${map.height}`,
+  });
+  const what = state.shown?.request.kind ?? 'map';
+  download(await pngBlob(picture), `${fileStem()}-${what}${scale > 1 ? `-${scale}x` : ''}.png`);
+}
+
 /** After cells changed by a stroke, an undo or Clear walls. */
 function mapChanged(change, colour) {
+  state.mapVersion++;
   if (change && change.w > 0) view.mapChanged(change);
   sendChange(change, colour);
   describeMap();
-  if (state.cursor) showCursor({ x: state.cursor[0], y: state.cursor[1] });
+  refreshReadout();
 }
 
 function undo() {
@@ -586,8 +731,14 @@ function undo() {
   if (!map || dragging()) return;
   const restored = map.undo();
   if (!restored) return;
-  mapChanged(restored);
-  announce(`Undone. ${map.undoStack.length} more changes can be undone.`);
+  if (restored.markers) {
+    setMarkers(restored.markers);
+    describeMap();
+    announce(`Undone: the start and goal are back. ${map.undoStack.length} more changes can be undone.`);
+  } else {
+    mapChanged(restored);
+    announce(`Undone. ${map.undoStack.length} more changes can be undone.`);
+  }
   changed();
 }
 
@@ -599,6 +750,227 @@ function clearWalls() {
   mapChanged(cleared, WHITE);
   announce('Every cell is floor now. Undo brings the walls back.');
   changed({ stroke: true });
+}
+
+// --- keeping the work: in the browser, in the address bar, in a link --------------
+
+const keeping = { timer: 0, version: 0, unsaved: false };
+
+/** Something a visitor would want back changed: keep it soon, and write it into the address bar. */
+function noteChange() {
+  if (!state.map) return;
+  keeping.version++;
+  keeping.unsaved = true;
+  document.body.dataset.saved = 'no';
+  document.body.dataset.work = work();
+  clearTimeout(keeping.timer);
+  // A large picture takes a while to store: it waits for a longer pause.
+  const area = state.map.width * state.map.height;
+  keeping.timer = setTimeout(keepNow, Math.min(5000, KEEP_AFTER_MS + area / 4000));
+  $('share-box').hidden = true;
+  scheduleAddress();
+}
+
+function sessionRecord() {
+  const map = state.map;
+  const record = {
+    name: map.name, kind: map.kind, check: map.check, sampleValue: state.sampleValue, painted: map.edited,
+    start: state.start, goal: state.goal, search: state.lastSearch,
+  };
+  if (map.file && !map.edited) record.file = map.file;
+  else if (map.recipe && !map.edited) record.recipe = map.recipe;
+  else record.picture = { width: map.width, height: map.height, rgba: new Blob([map.picture.data]) };
+  return record;
+}
+
+async function keepNow() {
+  clearTimeout(keeping.timer);
+  if (!state.map || !keeping.unsaved) return;
+  const version = keeping.version;
+  try {
+    await saveSession(sessionRecord());
+    if (version !== keeping.version) return;
+    keeping.unsaved = false;
+    document.body.dataset.saved = 'yes';
+    $('saved-state').textContent = 'Kept in this browser: it opens again on your next visit.';
+  } catch (error) {
+    $('saved-state').textContent = `This browser did not keep your map (${error?.message ?? error}). ` +
+      'Save it as a BMP to keep it.';
+  }
+}
+
+window.addEventListener('beforeunload', (event) => {
+  if (!keeping.unsaved || !work()) return;
+  keepNow();
+  event.preventDefault();
+  event.returnValue = '';
+});
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'hidden') keepNow();
+});
+
+/** Opens what the last visit kept. False when there was nothing, or it did not open. */
+async function restoreSession() {
+  let record;
+  try {
+    record = await loadSession();
+  } catch {
+    return false;
+  }
+  if (!record) return false;
+  const extras = { start: record.start, goal: record.goal, search: record.search, sampleValue: record.sampleValue ?? '', keep: false };
+  try {
+    if (record.file) {
+      await openBytes(record.file, record.name, extras);
+    } else if (record.recipe) {
+      const recipe = parseRecipe(record.recipe);
+      if (!recipe) return false;
+      await openRecipe(recipe, record.name, extras);
+    } else {
+      const { width, height, rgba } = record.picture;
+      const data = new Uint8ClampedArray(await rgba.arrayBuffer());
+      const map = new GridMap(new ImageData(data, width, height), {
+        name: record.name, kind: record.kind, check: record.check ?? null, painted: record.painted,
+      });
+      useMap(map, extras);
+    }
+  } catch {
+    return false;
+  }
+  keeping.unsaved = false;
+  document.body.dataset.saved = 'yes';
+  $('saved-state').textContent = 'Your map from your last visit, kept in this browser.';
+  return true;
+}
+
+// The link of the current state: the map's part is made once per version of the map.
+let linkCache = { mapId: -1, version: -1, map: null };
+let addressTimer = 0;
+
+async function mapPayload() {
+  const map = state.map;
+  const key = { mapId: state.mapId, version: state.mapVersion };
+  if (linkCache.mapId === key.mapId && linkCache.version === key.version) return linkCache.map;
+  let part;
+  if (map.recipe && !map.edited) {
+    part = { recipe: map.recipe };
+  } else {
+    const answer = await encodeInWorker({ picture: pictureCopy(), file: map.file && !map.edited ? map.file : null });
+    if (answer.error) throw new Error(answer.error);
+    part = { map: answer.text, form: `${answer.form} ${answer.compression}` };
+  }
+  linkCache = { ...key, map: part };
+  return part;
+}
+
+/** {url, length, fits} for the map, its markers and the chosen search. */
+async function makeLink() {
+  const mapId = state.mapId;
+  const part = await mapPayload();
+  if (mapId !== state.mapId) return null;
+  const map = state.map;
+  const fragment = writeFragment({
+    map: part.map, recipe: part.recipe, name: map.name, kind: map.kind, painted: map.edited, start: state.start, goal: state.goal,
+    search: state.lastSearch,
+  });
+  const url = `${location.origin}${location.pathname}${location.search}${fragment}`;
+  return { url, fragment, length: url.length, fits: url.length <= LINK_LIMIT, form: part.form ?? 'recipe' };
+}
+
+function scheduleAddress() {
+  clearTimeout(addressTimer);
+  addressTimer = setTimeout(updateAddress, ADDRESS_AFTER_MS);
+}
+
+/** The address bar holds the link while the map is small enough to make it as it changes. */
+async function updateAddress() {
+  const map = state.map;
+  if (!map) return;
+  const bare = `${location.pathname}${location.search}`;
+  if (map.width * map.height > ADDRESS_AREA && !(map.recipe && !map.edited)) {
+    history.replaceState(null, '', bare);
+    return;
+  }
+  try {
+    const link = await makeLink();
+    if (link) history.replaceState(null, '', link.fits ? link.fragment : bare);
+  } catch {
+    history.replaceState(null, '', bare);
+  }
+}
+
+async function share() {
+  if (!state.map) return;
+  const box = $('share-box');
+  $('share-text').textContent = 'Making the link…';
+  $('share-row').hidden = true;
+  $('share-save').hidden = true;
+  box.hidden = false;
+  let link;
+  try {
+    link = await makeLink();
+  } catch (error) {
+    $('share-text').textContent = `The link was not made: ${error.message}. Save the map as a BMP to send it.`;
+    $('share-save').hidden = false;
+    return;
+  }
+  if (!link) return;
+  box.dataset.length = String(link.length);
+  box.dataset.form = link.form;
+  if (!link.fits) {
+    $('share-text').textContent = `This map is too large for a link: the link would be ${n(link.length)} characters ` +
+      `long, and a link here holds at most ${n(LINK_LIMIT)}. Save the map as a BMP file and send the file instead.`;
+    $('share-save').hidden = false;
+    history.replaceState(null, '', `${location.pathname}${location.search}`);
+    return;
+  }
+  history.replaceState(null, '', link.fragment);
+  $('share-link').value = link.url;
+  $('share-row').hidden = false;
+  let copied = false;
+  try {
+    await navigator.clipboard.writeText(link.url);
+    copied = true;
+  } catch {
+    // No clipboard here: the link is selected for the visitor to copy.
+  }
+  const what = state.lastSearch === 'path' ? 'path search' : 'ore search';
+  $('share-text').textContent = `${copied ? 'Link copied' : 'Your link'} (${n(link.length)} characters): it opens this map ` +
+    `with its start, goal and ${what} in any browser.`;
+  if (!copied) $('share-link').select();
+}
+
+/** Opens the map a link carries. False when the fragment holds no map or the map did not open. */
+async function openLink(hash) {
+  let link;
+  try {
+    link = readFragment(hash);
+    if (!link) return false;
+    const extras = { start: link.start, goal: link.goal, search: link.search, painted: link.painted };
+    if (link.recipe) {
+      const recipe = parseRecipe(link.recipe);
+      if (!recipe) throw new LinkError(`the link’s recipe "${link.recipe}" is not one this page makes`);
+      const { painted, ...rest } = extras;
+      await openRecipe(recipe, link.name, rest);
+      return true;
+    }
+    const carried = await decodePayload(link.map);
+    if (carried.bmp) {
+      await openBytes(carried.bmp, link.name, extras);
+    } else {
+      const { width, height, data } = carried.picture;
+      const map = new GridMap(new ImageData(data, width, height), {
+        name: link.name, kind: link.kind === 'png' || link.kind === 'generated' ? link.kind : 'picture',
+        painted: link.painted,
+      });
+      const { painted, ...rest } = extras;
+      useMap(map, rest);
+    }
+    return true;
+  } catch (error) {
+    reportLoadError(error, 'The link’s map did not open');
+    return false;
+  }
 }
 
 // --- painting and the markers -----------------------------------------------------
@@ -630,14 +1002,25 @@ function showCursor(cell) {
   $('cursor').textContent = cell && state.map ? cellText(cell) : '';
 }
 
+/** The readout names the cell under the mouse, or the keyboard's, as the map is now. */
+function refreshReadout() {
+  const cell = state.pointerCell ?? (document.activeElement === canvas && state.cursor
+    ? { x: state.cursor[0], y: state.cursor[1] } : null);
+  showCursor(cell);
+}
+
 function placeMarker(which, [x, y]) {
   if (!state.map.inside(x, y)) return false;
-  const where = [x, y];
   const old = state[which];
   if (old && old[0] === x && old[1] === y) return false;
-  state[which] = where;
-  view.setMarkers({ start: state.start, goal: state.goal });
+  setMarkers({ ...{ start: state.start, goal: state.goal }, [which]: [x, y] });
   return true;
+}
+
+/** A move of the markers is finished: it is an undo step. */
+function markersMovedFrom(before) {
+  state.map.keepMarkers(before);
+  describeMap();
 }
 
 /** Paints one stroke of a single stamp (the keyboard's), as one undo step. */
@@ -658,7 +1041,9 @@ function useToolAt(cell) {
   if (!map) return;
   const [x, y] = cell;
   if (state.tool === 'start' || state.tool === 'goal') {
+    const before = { start: state.start, goal: state.goal };
     if (placeMarker(state.tool, cell)) {
+      markersMovedFrom(before);
       announce(`${state.tool === 'start' ? 'Start' : 'Goal'} at (${x}, ${y}).`);
       changed();
     }
@@ -762,6 +1147,7 @@ canvas.addEventListener('pointermove', (event) => {
   const cell = view.cellAt(event.clientX, event.clientY);
   if (event.pointerType === 'mouse' || drag) {
     view.setHover(event.pointerType === 'mouse' ? cell : null);
+    state.pointerCell = event.pointerType === 'mouse' ? cell : null;
     showCursor(cell);
   }
   if (!drag || !point) return;
@@ -799,6 +1185,8 @@ function finishDrag(released) {
     }
   } else if (ended.mode === 'place' && ended.moved) {
     const cell = state[ended.which];
+    if (sameCell(ended.before.start, state.start) && sameCell(ended.before.goal, state.goal)) return;
+    markersMovedFrom(ended.before);
     announce(`${ended.which === 'start' ? 'Start' : 'Goal'} at (${cell[0]}, ${cell[1]}).`);
     changed();
   }
@@ -809,6 +1197,7 @@ canvas.addEventListener('pointercancel', endPointer);
 canvas.addEventListener('pointerleave', (event) => {
   if (event.pointerType !== 'mouse') return;
   view.setHover(null);
+  state.pointerCell = null;
   showCursor(null);
 });
 
@@ -821,9 +1210,7 @@ function startPinch() {
     const restored = state.map.cancelStroke();
     if (restored) mapChanged(restored);
   } else if (drag?.mode === 'place') {
-    state.start = drag.before.start;
-    state.goal = drag.before.goal;
-    view.setMarkers({ start: state.start, goal: state.goal });
+    setMarkers(drag.before);
   }
   drag = null;
   canvas.classList.remove('panning', 'grab');
@@ -897,19 +1284,64 @@ function mapKey(event, key) {
   return true;
 }
 
+const sampleSelect = $('sample');
+const SAMPLE_MOVES = { ArrowUp: -1, ArrowDown: 1, ArrowLeft: -1, ArrowRight: 1, PageUp: -99, PageDown: 99, Home: -99, End: 99 };
+
+/**
+ * The keyboard moves the Sample list's choice without opening it (a list
+ * that opened a map at each arrow would load every map on the way); Enter opens it.
+ */
+function moveSampleChoice(delta) {
+  const options = [...sampleSelect.options];
+  const enabled = options.map((option, i) => (option.disabled ? -1 : i)).filter((i) => i >= 0);
+  const at = Math.max(0, enabled.indexOf(sampleSelect.selectedIndex));
+  const next = enabled[Math.max(0, Math.min(enabled.length - 1, at + delta))];
+  sampleSelect.selectedIndex = next;
+  state.sampleChoice = sampleSelect.value === state.sampleValue ? null : sampleSelect.value;
+  const hint = $('sample-hint');
+  hint.hidden = state.sampleChoice === null;
+  if (state.sampleChoice !== null) hint.textContent = `Press Enter to open ${SAMPLES[Number(state.sampleChoice)].file}.`;
+}
+
+async function chooseSample(value) {
+  state.sampleChoice = null;
+  $('sample-hint').hidden = true;
+  if (value === '') return;
+  const sample = SAMPLES[Number(value)];
+  if (!(await mayReplaceMap(`the sample ${sample.file}`))) {
+    sampleSelect.value = state.sampleValue;
+    return;
+  }
+  await openSample(Number(value));
+  showStage();
+}
+
 document.addEventListener('keydown', (event) => {
-  if ($('confirm-replace').open) return;
+  if (document.querySelector('dialog[open]')) return;
   const target = event.target;
   // Text fields keep their keys; every other control leaves the page's keys to the page,
-  // so a letter never picks an entry of a list that has the focus.
+  // and lists take no letters at all, so a letter never picks an entry of a list that has the focus.
   if (target.closest?.('textarea, [contenteditable], input[type=text], input[type=number], input[type=search]')) return;
   const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+  const plain = !event.ctrlKey && !event.metaKey && !event.altKey;
   if ((event.ctrlKey || event.metaKey) && key === 'z' && !event.shiftKey && !event.altKey) {
     undo();
     event.preventDefault();
     return;
   }
-  if (event.ctrlKey || event.metaKey || event.altKey) return;
+  if (target === sampleSelect && plain) {
+    if (SAMPLE_MOVES[event.key]) {
+      moveSampleChoice(SAMPLE_MOVES[event.key]);
+      event.preventDefault();
+      return;
+    }
+    if (event.key === 'Enter' && state.sampleChoice !== null) {
+      chooseSample(state.sampleChoice);
+      event.preventDefault();
+      return;
+    }
+  }
+  if (!plain) return;
   if (target === canvas && mapKey(event, key)) {
     event.preventDefault();
     return;
@@ -924,6 +1356,8 @@ document.addEventListener('keydown', (event) => {
     view.zoomBy(1 / 1.5);
   } else if (key === ' ' && (target === canvas || target === document.body)) {
     state.spaceHeld = true;
+  } else if (target.tagName === 'SELECT' && event.key.length === 1 && event.key !== ' ') {
+    // A letter or digit no list takes.
   } else {
     return;
   }
@@ -939,19 +1373,15 @@ for (const radio of document.querySelectorAll('input[name=tool]')) {
   radio.addEventListener('change', () => setTool(radio.value));
 }
 
-const sampleSelect = $('sample');
 sampleSelect.append(new Option('(your own map)', '', false, false));
 sampleSelect.options[0].disabled = true;
 SAMPLES.forEach((sample, index) => sampleSelect.append(new Option(sample.label, String(index))));
-sampleSelect.addEventListener('change', async () => {
-  const value = sampleSelect.value;
-  if (value === '') return;
-  const sample = SAMPLES[Number(value)];
-  if (!(await mayReplaceMap(`the sample ${sample.file}`))) {
-    sampleSelect.value = state.sampleValue;
-    return;
-  }
-  await openSample(Number(value));
+sampleSelect.addEventListener('change', () => chooseSample(sampleSelect.value));
+sampleSelect.addEventListener('blur', () => {
+  if (state.sampleChoice === null) return;
+  state.sampleChoice = null;
+  sampleSelect.value = state.sampleValue;
+  $('sample-hint').hidden = true;
 });
 
 $('file').addEventListener('change', () => {
@@ -964,6 +1394,21 @@ $('new-map').addEventListener('click', async () => {
   canvas.focus({ preventScroll: true });
 });
 $('save').addEventListener('click', saveMap);
+$('share-save').addEventListener('click', saveMap);
+$('export').addEventListener('click', exportPicture);
+$('share').addEventListener('click', share);
+$('share-copy').addEventListener('click', async () => {
+  $('share-link').select();
+  try {
+    await navigator.clipboard.writeText($('share-link').value);
+    $('share-text').textContent = $('share-text').textContent.replace(/^Your link/, 'Link copied');
+  } catch {
+    // Selected: the visitor copies it.
+  }
+});
+for (const button of document.querySelectorAll('[data-close]')) {
+  button.addEventListener('click', () => { $(button.dataset.close).hidden = true; });
+}
 $('undo').addEventListener('click', undo);
 $('clear-walls').addEventListener('click', clearWalls);
 $('run-path').addEventListener('click', () => runSearch('path', { animate: true }));
@@ -992,4 +1437,23 @@ document.addEventListener('drop', (event) => {
   if (file) openFile(file);
 });
 
-openSample(0);
+// A link pasted into the address bar of the open page.
+window.addEventListener('hashchange', async () => {
+  if (!readFragmentQuietly(location.hash)) return;
+  if (await mayReplaceMap('the map of the link')) await openLink(location.hash);
+});
+
+function readFragmentQuietly(hash) {
+  try {
+    return readFragment(hash);
+  } catch {
+    return true; // a damaged link: openLink says what is wrong with it
+  }
+}
+
+// A link opens its map; else the map of the last visit comes back; else the first sample opens.
+(async () => {
+  if (location.hash.length > 1 && (await openLink(location.hash))) return;
+  if (await restoreSession()) return;
+  await openSample(0);
+})();

@@ -29,7 +29,9 @@ export function sniffKind(bytes) {
  * transparent pixels composed onto black as the searches compose them (and
  * the command-line tool composes a PNG's): each channel c of alpha a becomes
  * round(c * a / 255). Colour-space conversion is turned off, so the samples
- * are taken as stored. Throws Error with a message a person can act on.
+ * are taken as stored. Throws Error with a message a person can act on; a
+ * file that starts as a PNG or a BMP does but does not decode is said to be
+ * damaged.
  */
 export async function decodePicture(bytes, kind) {
   let bitmap;
@@ -37,7 +39,9 @@ export async function decodePicture(bytes, kind) {
     bitmap = await createImageBitmap(new Blob([bytes], { type: kind === 'png' ? 'image/png' : 'image/bmp' }),
       { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
   } catch {
-    throw new Error(`your browser cannot decode this ${kind.toUpperCase()} file`);
+    throw new Error(kind === 'png'
+      ? 'the file is damaged: it starts as a PNG file does, but its picture does not decode'
+      : 'the file is damaged, or a kind of BMP your browser cannot show: its picture does not decode');
   }
   try {
     checkSize(bitmap.width, bitmap.height);
@@ -59,24 +63,31 @@ export function checkSize(width, height) {
   }
 }
 
-/** A new opaque picture: all white, or white with about `density` of its cells walls. */
-export function generatePicture(width, height, { density = 0, seed = 1 } = {}) {
-  checkSize(width, height);
-  const picture = new ImageData(width, height);
-  const data = picture.data;
-  data.fill(255);
-  if (density > 0) {
-    // xorshift32: the same map for the same seed.
-    let state = seed >>> 0 || 1;
-    const threshold = density * 2 ** 32;
-    for (let i = 0; i < width * height; i++) {
-      state ^= state << 13; state >>>= 0;
-      state ^= state >>> 17;
-      state ^= state << 5; state >>>= 0;
-      if (state < threshold) data.set(WALL, 4 * i);
+/**
+ * The white cell nearest (x, y) (by the larger of the two distances, then
+ * row, then column), or (x, y) itself when the picture has no white cell:
+ * where the page puts a start or a goal that a map did not come with.
+ */
+export function floorNear({ width, height, data }, x, y) {
+  const white = (cx, cy) => {
+    const at = 4 * (cy * width + cx);
+    return data[at] === 255 && data[at + 1] === 255 && data[at + 2] === 255;
+  };
+  const reach = Math.max(x, y, width - 1 - x, height - 1 - y);
+  for (let r = 0; r <= reach; r++) {
+    const top = Math.max(0, y - r), bottom = Math.min(height - 1, y + r);
+    for (let cy = top; cy <= bottom; cy++) {
+      const edge = cy === y - r || cy === y + r;
+      const left = Math.max(0, x - r), right = Math.min(width - 1, x + r);
+      if (edge) {
+        for (let cx = left; cx <= right; cx++) if (white(cx, cy)) return [cx, cy];
+      } else {
+        if (x - r >= 0 && white(x - r, cy)) return [x - r, cy];
+        if (x + r < width && r > 0 && white(x + r, cy)) return [x + r, cy];
+      }
     }
   }
-  return picture;
+  return [x, y];
 }
 
 /** The picture made opaque: each pixel as the 24-bit BMP the package searches it as reads it. */
@@ -99,6 +110,8 @@ export const UNDO_TILE = 64;
 export const UNDO_BUDGET = 64 * 1024 * 1024;
 // Bookkeeping charged per kept tile besides its pixels (object, map entry).
 const TILE_OVERHEAD = 64;
+// What a kept move of the markers is charged.
+const MARKER_STEP_BYTES = 64;
 
 /** A growing list of cells as x, y pairs. */
 export class CellList {
@@ -168,10 +181,16 @@ function tileBytes(tile) {
  * Undo keeps, for each stroke, the 64 x 64 tiles it painted on as they were
  * before it, packed, and never more than UNDO_BUDGET bytes in all: the oldest
  * steps go first. Since steps are undone last first, a tile put back whole
- * restores exactly the cells its stroke changed.
+ * restores exactly the cells its stroke changed. A move of the start or the
+ * goal is a step too, which keeps where they were.
+ *
+ * `painted` marks a map painted before it was opened here (kept from an
+ * earlier visit, or from a link): it counts as edited from the start.
  */
 export class GridMap {
-  constructor(picture, { name, file = null, kind = 'generated', check = null, undoBudget = UNDO_BUDGET } = {}) {
+  constructor(picture, {
+    name, file = null, kind = 'generated', check = null, undoBudget = UNDO_BUDGET, painted = false,
+  } = {}) {
     this.picture = picture;
     this.width = picture.width;
     this.height = picture.height;
@@ -180,15 +199,16 @@ export class GridMap {
     this.file = file;
     this.check = check;
     this.undoBudget = undoBudget;
-    this.undoStack = [];      // {tiles: Map(tile index -> packed tile), bytes}
-    this.undoDropped = false; // older strokes than the stack holds were painted
+    this.undoStack = [];      // {tiles: Map(tile index -> packed tile), bytes} or {markers: {start, goal}, bytes}
+    this.undoDropped = painted; // older strokes than the stack holds were painted
+    this.strokesKept = 0;     // steps on the stack that painted
     this.keptBytes = 0;       // bytes held by the steps on the stack
     this.stroke = null;
     this.tilesAcross = Math.ceil(this.width / UNDO_TILE);
   }
 
   get edited() {
-    return this.undoStack.length > 0 || this.undoDropped;
+    return this.strokesKept > 0 || this.undoDropped;
   }
 
   /** Bytes that undo holds now: the kept steps and the stroke being painted. */
@@ -267,8 +287,12 @@ export class GridMap {
   // stroke larger than the budget on its own cannot be undone.
   trimUndo() {
     while (this.undoBytes > this.undoBudget && this.undoStack.length > 0) {
-      this.keptBytes -= this.undoStack.shift().bytes;
-      this.undoDropped = true;
+      const dropped = this.undoStack.shift();
+      this.keptBytes -= dropped.bytes;
+      if (dropped.tiles) {
+        this.strokesKept--;
+        this.undoDropped = true;
+      }
     }
     const s = this.stroke;
     if (s && !s.lost && this.undoBytes > this.undoBudget) {
@@ -384,9 +408,17 @@ export class GridMap {
     }
     if (step.tiles.size === 0) return false;
     this.undoStack.push(step);
+    this.strokesKept++;
     this.keptBytes += step.bytes;
     this.trimUndo();
     return true;
+  }
+
+  /** Keeps where the start and the goal were before a move, as an undo step. */
+  keepMarkers({ start, goal }) {
+    this.undoStack.push({ markers: { start, goal }, bytes: MARKER_STEP_BYTES });
+    this.keptBytes += MARKER_STEP_BYTES;
+    this.trimUndo();
   }
 
   /**
@@ -403,13 +435,16 @@ export class GridMap {
   }
 
   /**
-   * Undoes the last stroke. Returns null, or the restored rectangle {x, y,
-   * w, h} with `cells` (CellList) and `colours` (their R, G, B triples).
+   * Undoes the last step. Returns null; {markers: {start, goal}} for a move
+   * of the markers, where they were; or for a stroke the restored rectangle
+   * {x, y, w, h} with `cells` (CellList) and `colours` (their R, G, B triples).
    */
   undo() {
     const step = this.undoStack.pop();
     if (!step) return null;
     this.keptBytes -= step.bytes;
+    if (step.markers) return { markers: step.markers };
+    this.strokesKept--;
     return this.restore(step);
   }
 

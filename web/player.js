@@ -2,24 +2,43 @@
 // expanded them: played at a chosen speed, paused, stepped one cell at a
 // time, or all at once. The search's result (the path, the ore) is drawn
 // when the last cell has been shown.
+//
+// The speed is set from the search's size, so that any search plays in
+// about PLAY_SECONDS, until the visitor moves the slider. Each frame draws
+// the cells its time calls for in one chunk, so even the millions of cells
+// of a search across a 4096 x 4096 map are all drawn.
 
-const MOST_PER_FRAME = 250000; // cells added to the layer in one frame, so a long trace never holds the page
+const MOST_PER_FRAME = 400000; // cells added to the layer in one frame, so a frame never holds the page long
+const PLAY_SECONDS = 7;
+const MAX_SPEED = 1e7;
 
-/** Cells per second for the speed slider's value 0..100: 1 to 100,000, evenly on a log scale. */
+/** Cells per second for the speed slider's value 0..140: 1 to 10,000,000, evenly on a log scale. */
 export function speedOf(value) {
   return Math.round(10 ** ((5 * Number(value)) / 100));
 }
 
+/** The slider's value for a speed. */
+function valueOf(speed) {
+  return Math.round((100 * Math.log10(Math.max(1, speed))) / 5);
+}
+
+/** The speed at which `count` cells play in about PLAY_SECONDS. */
+export function autoSpeed(count) {
+  return Math.min(MAX_SPEED, Math.max(1, Math.round(count / PLAY_SECONDS)));
+}
+
 export class SearchPlayer {
   /**
-   * view: the MapView; ui: {box, play, step, replay, skip, speed, speedValue, expanded};
-   * onChange(): called when what the player shows changed (for the page's other texts).
+   * view: the MapView; ui: {box, play, step, replay, skip, speed, speedValue, speedAuto, expanded};
+   * onChange(): called when what the player shows changed (for the page's other texts);
+   * onDone(): called when a search's last cell has been shown.
    */
-  constructor(view, ui, onChange = () => {}) {
+  constructor(view, ui, { onChange = () => {}, onDone = () => {} } = {}) {
     this.view = view;
     this.ui = ui;
     this.onChange = onChange;
-    this.trace = null;     // {id, kind, expanded (x, y pairs), count, total}
+    this.onDone = onDone;
+    this.trace = null;     // {id, kind, cells (cell indexes y * width + x), count, total, width}
     this.result = null;    // what the view draws once every cell has been shown
     this.shown = 0;        // cells on the layer
     this.target = 0;       // cells to show when not playing (a reveal of everything runs over frames)
@@ -27,21 +46,45 @@ export class SearchPlayer {
     this.carry = 0;        // fractional cells owed by the clock
     this.lastTime = 0;
     this.frame = 0;
+    this.chosenSpeed = speedOf(ui.speed.value); // cells a second, exact while set from a search's size
     this.available = false; // whether the module reports the order of its searches at all
     ui.play.addEventListener('click', () => (this.playing ? this.pause() : this.play()));
     ui.step.addEventListener('click', () => this.step());
     ui.replay.addEventListener('click', () => this.replay());
     ui.skip.addEventListener('click', () => this.skip());
-    ui.speed.addEventListener('input', () => this.showSpeed());
+    ui.speed.addEventListener('input', () => {
+      ui.speedAuto.checked = false;
+      this.chosenSpeed = speedOf(ui.speed.value);
+      this.showSpeed();
+    });
+    ui.speedAuto.addEventListener('change', () => {
+      if (ui.speedAuto.checked && this.trace) this.setSpeed(autoSpeed(this.count));
+      this.showSpeed();
+    });
     this.showSpeed();
   }
 
-  get speed() { return speedOf(this.ui.speed.value); }
+  get speed() { return this.chosenSpeed; }
   get count() { return this.trace?.count ?? 0; }
   get done() { return this.trace !== null && this.shown >= this.count; }
 
+  setSpeed(speed) {
+    this.chosenSpeed = speed;
+    this.ui.speed.value = String(valueOf(speed));
+    this.showSpeed();
+  }
+
   showSpeed() {
-    this.ui.speedValue.textContent = `${this.speed.toLocaleString('en-US')} cells/s`;
+    // Compact from 10,000 on ("1.7M cells/s"), so the line stays beside the slider.
+    const speed = this.speed < 10000 ? this.speed.toLocaleString('en-US')
+      : this.speed.toLocaleString('en-US', { notation: 'compact', maximumFractionDigits: 1 });
+    this.ui.speedValue.dataset.speed = String(this.speed);
+    let text = `${speed} cells/s`;
+    if (this.trace) {
+      const seconds = this.count / this.speed;
+      text += seconds < 100 ? ` (${seconds < 10 ? seconds.toFixed(1) : seconds.toFixed(0)} s)` : ' (over a minute)';
+    }
+    this.ui.speedValue.textContent = text;
   }
 
   /**
@@ -55,6 +98,7 @@ export class SearchPlayer {
     this.shown = this.target = 0;
     this.ui.box.hidden = !this.available;
     this.view.clearExplored();
+    this.view.showExtent = false;
     this.render();
   }
 
@@ -63,13 +107,22 @@ export class SearchPlayer {
    * `result` waits for the last; without, every cell is shown at once (over
    * a few frames when there are very many) and the result is already drawn.
    */
-  load({ id, kind, expanded, total }, { animate, result }) {
+  load({ id, kind, cells, total, width }, { animate, result }) {
     this.stop();
-    this.trace = { id, kind, expanded, count: expanded.length / 2, total };
+    this.trace = { id, kind, cells, count: cells.length, total, width };
     this.result = result;
     this.shown = 0;
     this.view.clearExplored();
     this.ui.box.hidden = false;
+    if (this.ui.speedAuto.checked) this.setSpeed(autoSpeed(this.count));
+    else this.showSpeed();
+    if (this.count === 0) {
+      // Nothing expanded (a goal in a wall, say): the answer at once.
+      this.view.setResult(result);
+      this.render();
+      this.onDone(id);
+      return;
+    }
     if (animate) {
       this.view.setResult(null);
       this.play();
@@ -162,16 +215,24 @@ export class SearchPlayer {
 
   advanceTo(next, markCurrent) {
     next = Math.min(next, this.count);
+    const wasDone = this.done;
     if (next > this.shown) {
-      this.view.addExplored(this.trace.expanded, this.shown, next,
-        { current: markCurrent && next < this.count, count: this.count });
+      this.view.addExplored(this.trace.cells, this.shown, next, { current: markCurrent && next < this.count, count: this.count });
       this.shown = next;
     }
+    this.view.showExtent = !this.done;
     if (this.done) {
       this.view.current = null;
       this.view.setResult(this.result);
     }
     this.render();
+    if (this.done && !wasDone) this.onDone(this.trace.id);
+  }
+
+  /** The cell shown last, as [x, y]. */
+  lastCell() {
+    const c = this.trace.cells[this.shown - 1];
+    return [c % this.trace.width, Math.floor(c / this.trace.width)];
   }
 
   render() {
@@ -183,25 +244,28 @@ export class SearchPlayer {
     if (!trace) {
       ui.expanded.textContent = 'Find path and Find ore play their search here, cell by cell.';
       delete ui.expanded.dataset.shown;
+      delete ui.expanded.dataset.count;
       delete ui.expanded.dataset.total;
       delete ui.expanded.dataset.id;
+      this.onChange();
       return;
     }
     const n = (v) => v.toLocaleString('en-US');
     const what = trace.kind === 'path' ? 'path search' : 'ore search';
     let text;
     if (this.done) {
-      text = `The ${what} expanded ${n(trace.total)} cells.`;
+      text = `The ${what} went through ${n(trace.total)} cells.`;
       if (trace.count < trace.total) text += ` The first ${n(trace.count)} are shown.`;
     } else {
-      const at = this.shown > 0
-        ? `, the last at (${trace.expanded[2 * this.shown - 2]}, ${trace.expanded[2 * this.shown - 1]})` : '';
-      text = `Expanded ${n(this.shown)} of ${n(trace.total)} cells${at}.`;
+      const [x, y] = this.shown > 0 ? this.lastCell() : [];
+      text = `Searched ${n(this.shown)} of ${n(trace.total)} cells${this.shown > 0 ? `, the newest at (${x}, ${y})` : ''}.`;
     }
     ui.expanded.textContent = text;
     ui.expanded.dataset.shown = String(this.shown);
+    ui.expanded.dataset.count = String(trace.count);
     ui.expanded.dataset.total = String(trace.total);
     ui.expanded.dataset.id = String(trace.id);
+    ui.expanded.dataset.playing = String(this.playing);
     this.onChange();
   }
 }

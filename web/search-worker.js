@@ -16,8 +16,10 @@
 //   {type: 'ready', resident}          the module loaded; whether the package keeps maps resident
 //   {type: 'failed', message}          the module did not load
 //   {type: 'result', id, kind, output, ms, resident, traceable}
-//   {type: 'trace', id, expanded, total}   the cells the search expanded, in order
-//                                      (expanded null, with the problem if any, when there is no order to show)
+//                                      (a path's output: its cells as x, y pairs in an Int32Array)
+//   {type: 'trace', id, cells, total, width}   the cells the search expanded, in order, as
+//                                      cell indexes y * width + x (cells null, with the problem if
+//                                      any, when there is no order to show)
 //   {type: 'error', id, kind, name, message}
 //   {type: 'described', id, report}    the answer to describe (see map-report.js)
 
@@ -99,7 +101,14 @@ function search({ id, kind, start, goal, trace, traceLimit }) {
   }
   const ms = performance.now() - started;
   traceable &&= typeof placed.tracePath === 'function';
-  postMessage({ type: 'result', id, kind, output, ms, resident: placed.resident, traceable });
+  if (kind === 'path' && output) {
+    // A path through a large maze has a million cells: one array, not a million, crosses to the page.
+    const xy = new Int32Array(2 * output.length);
+    output.forEach(([x, y], i) => { xy[2 * i] = x; xy[2 * i + 1] = y; });
+    postMessage({ type: 'result', id, kind, output: xy, ms, resident: placed.resident, traceable }, [xy.buffer]);
+  } else {
+    postMessage({ type: 'result', id, kind, output, ms, resident: placed.resident, traceable });
+  }
   if (!trace || !traceable) return;
   let traced;
   try {
@@ -107,12 +116,18 @@ function search({ id, kind, start, goal, trace, traceLimit }) {
   } catch (error) {
     // A module built without the order of its searches gives the page results only.
     if (/not available in this module/.test(error.message)) traceable = false;
-    postMessage({ type: 'trace', id, kind, expanded: null, total: 0, problem: traceable ? error.message : null });
+    postMessage({ type: 'trace', id, kind, cells: null, total: 0, problem: traceable ? error.message : null });
     return;
   }
-  const expanded = traced.expanded.byteLength === traced.expanded.buffer.byteLength
-    ? traced.expanded : traced.expanded.slice();
-  postMessage({ type: 'trace', id, kind, expanded, total: traced.total }, [expanded.buffer]);
+  const cells = cellIndexes(traced.expanded, placed.width);
+  postMessage({ type: 'trace', id, kind, cells, total: traced.total, width: placed.width }, [cells.buffer]);
+}
+
+// (x, y) pairs as cell indexes: half the memory, for the millions of cells of a search across a large map.
+function cellIndexes(xy, width) {
+  const cells = new Uint32Array(xy.length / 2);
+  for (let i = 0; i < cells.length; i++) cells[i] = xy[2 * i + 1] * width + xy[2 * i];
+  return cells;
 }
 
 const handlers = {

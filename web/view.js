@@ -3,7 +3,9 @@
 // element per cell), scaled and moved by zoom and pan, with the results drawn
 // over it.
 
-const COLOURS = {
+import { BLOCK, Blocks, TileLayer, rgbaWord } from './tile-layer.js';
+
+export const COLOURS = {
   background: '#d9dce3',
   frame: '#3a3d4a',
   hatch: '#5b5f70',
@@ -14,22 +16,43 @@ const COLOURS = {
   goal: '#d8282f',
   oreCell: [235, 90, 0, 235],
   ore: '#d100d1',
-  exploredFirst: [238, 128, 0, 150], // the first cell a search expanded; later ones fade towards
-  exploredLast: [255, 222, 140, 130], // the last
-  current: '#b35900',
+  // The first cell a search expanded; later ones fade towards the last. Teal stands apart from every
+  // colour of the samples' walls (greys, browns, red, blue, green, black) and from white floor.
+  exploredFirst: [0, 128, 150, 190],
+  exploredLast: [90, 205, 220, 120],
+  extent: '#045d6e',
+  current: '#ff7a00',
   cursor: '#0b57d0',
 };
 
 const MAX_SCALE = 64;
-const LAYER_TILE = 64; // the explored cells' layer is written in tiles of this side
+// The path's line is stroked in pieces of this many bends, and thin past PATH_BENDS_WIDE bends.
+const PATH_PIECE = 256;
+const PATH_BENDS_WIDE = 20000;
+// A path's tint goes on its layer this many cells a task, so a path of a million cells never holds the page.
+const TINT_PER_TASK = 1 << 16;
+
+// The explored layer's colours, from the first cell (0) to the last (255), as RGBA words.
+function exploredRamp() {
+  const bytes = new Uint8ClampedArray(4 * 256);
+  const first = COLOURS.exploredFirst, last = COLOURS.exploredLast;
+  for (let i = 0; i < 256; i++) {
+    for (let k = 0; k < 4; k++) bytes[4 * i + k] = Math.round(first[k] + ((last[k] - first[k]) * i) / 255);
+  }
+  return new Uint32Array(bytes.buffer);
+}
 
 export class MapView {
   constructor(canvas) {
     this.canvas = canvas;
     this.context = canvas.getContext('2d');
     this.map = null;
-    this.base = null;
-    this.overlay = null;
+    this.base = null;          // Blocks of the picture, one pixel per cell
+    this.overlay = null;       // TileLayer of the path's or the ore cell's tint
+    this.explored = null;      // TileLayer of the cells a search expanded
+    this.upload = 0;           // counts the pictures sent to the base blocks
+    this.uploading = false;    // the picture is still on its way to them
+    this.tinting = 0;          // counts the results whose tint goes on the overlay
     this.scale = 1;       // CSS pixels per cell
     this.originX = 0;     // CSS pixels from the canvas' left edge to the map's left edge
     this.originY = 0;
@@ -38,9 +61,11 @@ export class MapView {
     this.hover = null;
     this.cursor = null;        // the keyboard's cell
     this.showCursor = false;   // drawn while the map has the keyboard focus
-    this.explored = null;      // canvas of the cells a search expanded, one pixel per cell
-    this.exploredTiles = new Map();
+    this.exploredCount = 0;    // cells drawn on the explored layer
+    this.extent = null;        // {x0, y0, x1, y1}: the box around the cells drawn
+    this.showExtent = false;   // the box is drawn while a search is being shown
     this.current = null;       // the cell the search expanded last, while it is being shown
+    this.ramp = exploredRamp();
     this.fitted = true;        // the map is fitted to the view: a resize fits it again
     this.framePending = false;
     this.onDraw = null;   // called at each frame, after the view has been set
@@ -89,13 +114,10 @@ export class MapView {
 
   setMap(map) {
     this.map = map;
-    this.base = document.createElement('canvas');
-    this.base.width = map.width;
-    this.base.height = map.height;
-    this.base.getContext('2d').putImageData(map.picture, 0, 0);
-    this.overlay = document.createElement('canvas');
-    this.overlay.width = map.width;
-    this.overlay.height = map.height;
+    this.base = new Blocks(map.width, map.height);
+    this.uploadPicture();
+    this.overlay = new TileLayer(map.width, map.height);
+    this.explored = new TileLayer(map.width, map.height);
     this.markers = { start: null, goal: null };
     this.result = null;
     this.clearExplored();
@@ -103,10 +125,24 @@ export class MapView {
     this.fit();
   }
 
+  /** Copies the picture to its blocks, a block a task (the map shows block by block). */
+  uploadPicture() {
+    const upload = ++this.upload;
+    const { map, base } = this;
+    const block = (index) => {
+      if (upload !== this.upload) return;
+      const x = (index % base.across) * BLOCK, y = Math.floor(index / base.across) * BLOCK;
+      base.put(map.picture, { x, y, w: Math.min(BLOCK, map.width - x), h: Math.min(BLOCK, map.height - y) });
+      this.uploading = index + 1 < base.canvases.length;
+      this.requestDraw();
+      if (this.uploading) setTimeout(() => block(index + 1), 0);
+    };
+    block(0);
+  }
+
   /** Copies a changed rectangle of the picture to the screen (the whole map without one). */
   mapChanged(rect) {
-    const r = rect ?? { x: 0, y: 0, w: this.map.width, h: this.map.height };
-    this.base.getContext('2d').putImageData(this.map.picture, 0, 0, r.x, r.y, r.w, r.h);
+    this.base.put(this.map.picture, rect ?? { x: 0, y: 0, w: this.map.width, h: this.map.height });
     this.requestDraw();
   }
 
@@ -116,30 +152,25 @@ export class MapView {
   }
 
   /**
-   * result: null, {kind: 'path', cells}, or {kind: 'ore', cell: [x, y], ore: [x, y]}.
+   * result: null, {kind: 'path', xy} (the cells as x, y pairs), or {kind: 'ore', cell: [x, y], ore: [x, y]}.
    * The path's and the ore cell's tint go into the overlay canvas once, here.
    */
   setResult(result) {
+    if (result === this.result) return;
     this.result = result;
-    const context = this.overlay.getContext('2d');
-    context.clearRect(0, 0, this.overlay.width, this.overlay.height);
-    const cells = result?.kind === 'path' ? result.cells : result?.kind === 'ore' ? [result.cell] : [];
-    const tint = result?.kind === 'ore' ? COLOURS.oreCell : COLOURS.pathTint;
-    let x0 = Infinity, y0 = Infinity, x1 = -1, y1 = -1;
-    for (const [x, y] of cells) {
-      if (!this.map.inside(x, y)) continue;
-      x0 = Math.min(x0, x); y0 = Math.min(y0, y);
-      x1 = Math.max(x1, x); y1 = Math.max(y1, y);
-    }
-    if (x1 >= 0) {
-      const w = x1 - x0 + 1, h = y1 - y0 + 1;
-      const tinted = new ImageData(w, h);
-      for (const [x, y] of cells) {
-        if (this.map.inside(x, y)) tinted.data.set(tint, 4 * ((y - y0) * w + (x - x0)));
-      }
-      context.putImageData(tinted, x0, y0);
-    }
-    this.requestDraw();
+    this.overlay.clear();
+    const tinting = ++this.tinting;
+    const xy = result?.kind === 'path' ? result.xy : result?.kind === 'ore' ? result.cell : [];
+    const tint = rgbaWord(result?.kind === 'ore' ? COLOURS.oreCell : COLOURS.pathTint);
+    const chunk = (from) => {
+      if (tinting !== this.tinting) return;
+      const to = Math.min(xy.length, from + 2 * TINT_PER_TASK);
+      for (let i = from; i < to; i += 2) if (this.map.inside(xy[i], xy[i + 1])) this.overlay.set(xy[i], xy[i + 1], tint);
+      this.overlay.flush();
+      this.requestDraw();
+      if (to < xy.length) setTimeout(() => chunk(to), 0);
+    };
+    chunk(0);
   }
 
   setHover(cell) {
@@ -157,55 +188,55 @@ export class MapView {
   // --- the cells a search expanded ---------------------------------------------
 
   clearExplored() {
-    this.exploredTiles = new Map();
+    this.explored?.clear();
+    this.exploredCount = 0;
+    this.extent = null;
     this.current = null;
-    if (this.explored) {
-      this.explored.getContext('2d').clearRect(0, 0, this.explored.width, this.explored.height);
-    } else if (this.map) {
-      this.explored = document.createElement('canvas');
-    }
-    if (this.map && this.explored && (this.explored.width !== this.map.width || this.explored.height !== this.map.height)) {
-      this.explored.width = this.map.width;
-      this.explored.height = this.map.height;
-    }
     this.requestDraw();
   }
 
   /**
-   * Tints cells from..to-1 of `xy` (x, y pairs) as expanded, the earlier in
-   * the order of all `count` cells the deeper, and marks the last of them as
-   * the current cell when `current` is set. Only the tiles the cells fall in
-   * are written to the layer.
+   * Tints cells from..to-1 of `cells` (cell indexes y * width + x) as
+   * expanded, the earlier in the order of all `count` cells the deeper, and
+   * marks the last of them as the current cell when `current` is set. Only
+   * the tiles the cells fall in are written to the layer, once per call.
    */
-  addExplored(xy, from, to, { current = false, count = to } = {}) {
-    if (!this.explored) this.clearExplored();
-    const across = Math.ceil(this.map.width / LAYER_TILE);
-    const dirty = new Set();
-    const first = COLOURS.exploredFirst, last = COLOURS.exploredLast;
-    const span = Math.max(1, count - 1);
+  addExplored(cells, from, to, { current = false, count = to } = {}) {
+    const { width, height } = this.map;
+    const area = width * height;
+    const layer = this.explored;
+    const ramp = this.ramp;
+    const scale = 255 / Math.max(1, count - 1);
+    let { x0, y0, x1, y1 } = this.extent ?? { x0: Infinity, y0: Infinity, x1: -1, y1: -1 };
     for (let i = from; i < to; i++) {
-      const x = xy[2 * i], y = xy[2 * i + 1];
-      if (!this.map.inside(x, y)) continue;
-      const tx = Math.floor(x / LAYER_TILE), ty = Math.floor(y / LAYER_TILE);
-      const index = ty * across + tx;
-      let tile = this.exploredTiles.get(index);
-      if (!tile) {
-        tile = new ImageData(Math.min(LAYER_TILE, this.map.width - tx * LAYER_TILE),
-          Math.min(LAYER_TILE, this.map.height - ty * LAYER_TILE));
-        this.exploredTiles.set(index, tile);
-      }
-      const at = 4 * ((y - ty * LAYER_TILE) * tile.width + (x - tx * LAYER_TILE));
-      const t = i / span;
-      for (let k = 0; k < 4; k++) tile.data[at + k] = first[k] + (last[k] - first[k]) * t;
-      dirty.add(index);
+      const c = cells[i];
+      if (c >= area) continue;
+      const y = (c / width) | 0;
+      const x = c - y * width;
+      layer.set(x, y, ramp[(i * scale) | 0]);
+      if (x < x0) x0 = x;
+      if (x > x1) x1 = x;
+      if (y < y0) y0 = y;
+      if (y > y1) y1 = y;
     }
-    const context = this.explored.getContext('2d');
-    for (const index of dirty) {
-      context.putImageData(this.exploredTiles.get(index), (index % across) * LAYER_TILE,
-        Math.floor(index / across) * LAYER_TILE);
+    layer.flush();
+    this.exploredCount += Math.max(0, to - from);
+    if (x1 >= 0) this.extent = { x0, y0, x1, y1 };
+    if (current && to > 0) {
+      const c = cells[to - 1];
+      this.current = [c % width, Math.floor(c / width)];
+    } else {
+      this.current = null;
     }
-    this.current = current && to > 0 ? [xy[2 * (to - 1)], xy[2 * (to - 1) + 1]] : null;
     this.requestDraw();
+  }
+
+  /** What is drawn, for a picture of it: the map's blocks, the explored layer, the result and the markers. */
+  layers() {
+    return {
+      map: this.map, base: this.base, explored: this.explored,
+      result: this.result, markers: this.markers,
+    };
   }
 
   // --- zoom and pan -----------------------------------------------------------
@@ -290,7 +321,7 @@ export class MapView {
     this.canvas.dataset.view = JSON.stringify({
       scale: this.scale, originX: this.originX, originY: this.originY, fitted: this.fitted,
       result: this.result?.kind ?? null, cursor: this.showCursor ? this.cursor : null,
-      start: this.markers.start, goal: this.markers.goal,
+      start: this.markers.start, goal: this.markers.goal, explored: this.exploredCount, uploading: this.uploading,
     });
   }
 
@@ -323,27 +354,71 @@ export class MapView {
     c.fillStyle = this.hatch;
     c.fillRect(ox - frame, oy - frame, width * s + 2 * frame, height * s + 2 * frame);
 
+    // Zoomed out, the picture is filtered (with mipmaps: a maze's one-cell corridors would shimmer without).
     c.imageSmoothingEnabled = s < 1;
-    c.drawImage(this.base, ox, oy, width * s, height * s);
-    if (this.explored && this.exploredTiles.size > 0) c.drawImage(this.explored, ox, oy, width * s, height * s);
-    c.drawImage(this.overlay, ox, oy, width * s, height * s);
+    c.imageSmoothingQuality = 'medium';
+    this.base.draw(c, ox, oy, s);
+    this.explored.draw(c, ox, oy, s);
+    this.overlay.draw(c, ox, oy, s);
     c.imageSmoothingEnabled = true;
 
     if (s >= 8) this.drawGrid(s, ox, oy, width, height);
-    if (this.result?.kind === 'path') this.drawPathLine(this.result.cells);
+    if (this.result?.kind === 'path') this.drawPathLine(this.result.xy);
     if (this.markers.start) this.drawDisc(this.markers.start, COLOURS.start, 'S');
     if (this.markers.goal) this.drawDisc(this.markers.goal, COLOURS.goal, 'G');
     if (this.result?.kind === 'ore') this.drawOre(this.result);
-    if (this.current) this.drawBox(this.current, COLOURS.current, 2);
-    if (this.hover && this.map.inside(this.hover.x, this.hover.y) && s >= 3) {
-      c.strokeStyle = 'rgba(255, 170, 0, 0.9)';
-      c.lineWidth = 1.5;
-      c.strokeRect(ox + this.hover.x * s + 0.75, oy + this.hover.y * s + 0.75, s - 1.5, s - 1.5);
-    }
+    if (this.showExtent && this.extent) this.drawExtent(this.extent);
+    if (this.current) this.drawCurrent(this.current);
+    if (this.hover && this.map.inside(this.hover.x, this.hover.y) && s >= 3) this.drawHover(this.hover);
     if (this.showCursor && this.cursor) {
       this.drawBox(this.cursor, '#fff', 5);
       this.drawBox(this.cursor, COLOURS.cursor, 2.5);
     }
+  }
+
+  /** The box around the cells drawn so far: dashed, so a search far out on a large map is seen. */
+  drawExtent({ x0, y0, x1, y1 }) {
+    const c = this.context;
+    const s = this.scale;
+    const pad = 2;
+    const left = this.originX + x0 * s - pad, top = this.originY + y0 * s - pad;
+    const w = Math.max((x1 - x0 + 1) * s + 2 * pad, 6), h = Math.max((y1 - y0 + 1) * s + 2 * pad, 6);
+    c.save();
+    c.lineWidth = 3;
+    c.strokeStyle = 'rgba(255, 255, 255, 0.85)';
+    c.strokeRect(left, top, w, h);
+    c.setLineDash([6, 4]);
+    c.lineWidth = 1.5;
+    c.strokeStyle = COLOURS.extent;
+    c.strokeRect(left, top, w, h);
+    c.restore();
+  }
+
+  /** The newest cell of a search being shown: a round orange ring, at least 14 pixels across. */
+  drawCurrent(cell) {
+    const c = this.context;
+    const [cx, cy] = this.centre(cell);
+    const radius = Math.max(this.scale * 0.55, 7);
+    c.beginPath();
+    c.arc(cx, cy, radius, 0, 2 * Math.PI);
+    c.lineWidth = 4.5;
+    c.strokeStyle = '#fff';
+    c.stroke();
+    c.lineWidth = 2.5;
+    c.strokeStyle = COLOURS.current;
+    c.stroke();
+  }
+
+  /** The cell under the mouse: a thin square, dark inside a white edge, of the cell's own size. */
+  drawHover({ x, y }) {
+    const c = this.context;
+    const s = this.scale;
+    const left = this.originX + x * s, top = this.originY + y * s;
+    c.lineWidth = 1;
+    c.strokeStyle = 'rgba(255, 255, 255, 0.95)';
+    c.strokeRect(left + 0.5, top + 0.5, s - 1, s - 1);
+    c.strokeStyle = 'rgba(20, 24, 40, 0.9)';
+    c.strokeRect(left + 1.5, top + 1.5, Math.max(s - 3, 0), Math.max(s - 3, 0));
   }
 
   // A box around a cell, at least 8 CSS pixels wide however far out the view is.
@@ -383,31 +458,53 @@ export class MapView {
 
   /**
    * A line through the path's cell centres. Zoomed out, where the tint is too
-   * small to see, it is what shows the path; points closer than a pixel to
-   * the last one drawn are skipped, so a long path costs one pass, not a
-   * segment per cell.
+   * small to see, it is what shows the path. Points closer than a pixel to
+   * the last one drawn are skipped, and the line is drawn once for each view
+   * (zoom, pan, size) and kept: a path through a large maze still has a
+   * hundred thousand bends on the screen. Stroking them as one line costs
+   * seconds (every overlap of a wide line is worked out), so the line goes in
+   * short pieces, and past PATH_BENDS_WIDE bends as a thin line.
    */
-  drawPathLine(cells) {
-    if (cells.length < 2) return;
+  drawPathLine(xy) {
+    if (xy.length < 4) return;
     const c = this.context;
+    const key = `${this.scale} ${this.originX} ${this.originY} ${this.canvas.width} ${this.canvas.height}`;
+    let cache = this.pathCache;
+    if (!cache || cache.xy !== xy || cache.key !== key) {
+      cache = this.pathCache = { xy, key, canvas: this.pathCache?.canvas ?? document.createElement('canvas') };
+      cache.canvas.width = this.canvas.width;
+      cache.canvas.height = this.canvas.height;
+      const p = cache.canvas.getContext('2d');
+      p.setTransform(c.getTransform());
+      this.strokePath(p, xy);
+    }
+    c.save();
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    c.drawImage(cache.canvas, 0, 0);
+    c.restore();
+  }
+
+  strokePath(c, xy) {
     const s = this.scale;
     const ox = this.originX + 0.5 * s, oy = this.originY + 0.5 * s;
+    const points = [ox + xy[0] * s, oy + xy[1] * s];
+    const last = xy.length / 2 - 1;
+    for (let i = 1; i <= last; i++) {
+      const px = ox + xy[2 * i] * s, py = oy + xy[2 * i + 1] * s;
+      if (i < last && Math.abs(px - points.at(-2)) < 1 && Math.abs(py - points.at(-1)) < 1) continue;
+      points.push(px, py);
+    }
+    const bends = points.length / 2;
     c.strokeStyle = COLOURS.pathLine;
-    c.lineWidth = Math.min(4, Math.max(2, s / 6));
+    c.lineWidth = bends > PATH_BENDS_WIDE ? 1 : Math.min(4, Math.max(2, s / 6));
     c.lineJoin = 'round';
     c.lineCap = 'round';
-    c.beginPath();
-    let lastX = ox + cells[0][0] * s, lastY = oy + cells[0][1] * s;
-    c.moveTo(lastX, lastY);
-    const last = cells.length - 1;
-    for (let i = 1; i <= last; i++) {
-      const px = ox + cells[i][0] * s, py = oy + cells[i][1] * s;
-      if (i < last && Math.abs(px - lastX) < 1 && Math.abs(py - lastY) < 1) continue;
-      c.lineTo(px, py);
-      lastX = px;
-      lastY = py;
+    for (let from = 0; from < points.length - 2; from += 2 * PATH_PIECE) {
+      c.beginPath();
+      c.moveTo(points[from], points[from + 1]);
+      for (let i = from + 2; i < Math.min(points.length, from + 2 * PATH_PIECE + 2); i += 2) c.lineTo(points[i], points[i + 1]);
+      c.stroke();
     }
-    c.stroke();
   }
 
   drawDisc(cell, colour, letter) {

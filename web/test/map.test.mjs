@@ -8,7 +8,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { sniffKind, GridMap, WALL, BLACK } from '../map.js';
+import { sniffKind, GridMap, WALL, BLACK, floorNear } from '../map.js';
+import { generate, parseRecipe, recipeText } from '../generate.js';
 import { reportBmp } from '../map-report.js';
 import { loadGridseek, toBmp } from '../../js/index.js';
 import { writeBmp } from '../../js/test/bmp-writer.js';
@@ -239,4 +240,102 @@ test('Clear walls makes every cell white as one undo step; a cancelled stroke le
   assert.equal(restored.colours.length, 3 * restored.cells.length);
   assert.deepEqual(picture.data, original);
   assert.equal(map.edited, false);
+});
+
+test('moves of the start and goal undo among the strokes, and do not make the map painted', () => {
+  const picture = noisyPicture(100, 80);
+  const original = picture.data.slice();
+  const map = new GridMap(picture, { name: 'noise' });
+  map.keepMarkers({ start: [1, 1], goal: [90, 70] });
+  map.beginStroke();
+  map.paintLine(10, 10, 50, 10, 3, WALL);
+  map.endStroke();
+  const afterStroke = picture.data.slice();
+  map.keepMarkers({ start: [2, 2], goal: [90, 70] });
+  assert.equal(map.undoStack.length, 3);
+  assert.equal(map.strokesKept, 1);
+  assert.deepEqual(map.undo(), { markers: { start: [2, 2], goal: [90, 70] } });
+  assert.deepEqual(picture.data, afterStroke, 'undoing a move leaves the cells');
+  assert.equal(map.edited, true);
+  assert.ok(map.undo().cells.length > 0);
+  assert.deepEqual(picture.data, original);
+  assert.equal(map.edited, false, 'a move of the markers is not painting');
+  assert.deepEqual(map.undo(), { markers: { start: [1, 1], goal: [90, 70] } });
+  assert.equal(map.undo(), null);
+  assert.equal(map.undoBytes, 0);
+  // A map painted before it was opened counts as painted, with nothing to undo.
+  assert.equal(new GridMap(noisyPicture(4, 4), { name: 'kept', painted: true }).edited, true);
+});
+
+test('floorNear finds the white cell a literal search over every cell finds', () => {
+  // The nearest by the larger of the two distances, then the row, then the column.
+  function literal({ width, height, data }, x, y) {
+    let best = null;
+    for (let cy = 0; cy < height; cy++) {
+      for (let cx = 0; cx < width; cx++) {
+        const at = 4 * (cy * width + cx);
+        if (data[at] !== 255 || data[at + 1] !== 255 || data[at + 2] !== 255) continue;
+        const d = Math.max(Math.abs(cx - x), Math.abs(cy - y));
+        if (!best || d < best.d) best = { d, cell: [cx, cy] };
+      }
+    }
+    return best ? best.cell : [x, y];
+  }
+  let seed = 11;
+  const next = (n) => {
+    seed = (seed * 1103515245 + 12345) >>> 0;
+    return seed % n;
+  };
+  for (let round = 0; round < 300; round++) {
+    const width = 1 + next(24), height = 1 + next(24);
+    const data = new Uint8ClampedArray(4 * width * height).fill(255);
+    const walls = [0, 0.5, 0.9, 0.99, 1][next(5)];
+    for (let i = 0; i < width * height; i++) if (next(1000) < walls * 1000) data.set([128, 128, 128], 4 * i);
+    const picture = { width, height, data };
+    const [x, y] = [next(width), next(height)];
+    assert.deepEqual(floorNear(picture, x, y), literal(picture, x, y), `${width} x ${height} from (${x}, ${y})`);
+  }
+});
+
+test('the map recipes: the same text gives the same map, and a maze joins every room by exactly one way', () => {
+  for (const text of ['floor:64:40', 'walls30:200:100:20240613', 'maze:81:51:7', 'maze:64:64:3', 'maze:2:2:1']) {
+    const recipe = parseRecipe(text);
+    assert.equal(recipeText(recipe), text);
+    assert.deepEqual(generate(recipe).data, generate(parseRecipe(text)).data, text);
+  }
+  for (const bad of ['maze:81:51', 'floor:64:40:1', 'walls30:5000:10:1', 'maze:0:5:1', 'lake:5:5:1']) {
+    assert.equal(parseRecipe(bad), null, bad);
+  }
+  const walls = generate(parseRecipe('walls30:256:256:5')).data;
+  let grey = 0;
+  for (let i = 0; i < walls.length; i += 4) if (walls[i] === 128) grey++;
+  assert.ok(Math.abs(grey / (256 * 256) - 0.3) < 0.01, `${grey} walls`);
+
+  for (const text of ['maze:81:51:7', 'maze:64:40:99', 'maze:4096:8:1']) {
+    const { width, height, data } = generate(parseRecipe(text));
+    const floor = (x, y) => x >= 0 && y >= 0 && x < width && y < height && data[4 * (y * width + x)] === 255;
+    // Four-way flood from (1, 1): a tree joins every room, so the floor is rooms plus one passage fewer.
+    const seen = new Uint8Array(width * height);
+    const stack = [[1, 1]];
+    seen[width + 1] = 1;
+    let reached = 0, edges = 0;
+    while (stack.length) {
+      const [x, y] = stack.pop();
+      reached++;
+      for (const [dx, dy] of [[1, 0], [-1, 0], [0, 1], [0, -1]]) {
+        if (!floor(x + dx, y + dy)) continue;
+        edges++;
+        if (!seen[(y + dy) * width + x + dx]) {
+          seen[(y + dy) * width + x + dx] = 1;
+          stack.push([x + dx, y + dy]);
+        }
+      }
+    }
+    let floorCells = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] === 255) floorCells++;
+    const rooms = Math.floor((width - 1) / 2) * Math.floor((height - 1) / 2);
+    assert.equal(reached, floorCells, `${text}: every floor cell is reached`);
+    assert.equal(floorCells, 2 * rooms - 1, `${text}: rooms and the passages between them`);
+    assert.equal(edges / 2, floorCells - 1, `${text}: no loops`);
+  }
 });

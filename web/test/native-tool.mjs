@@ -25,7 +25,7 @@ const run = promisify(execFile);
 /** The tool's JSON result for `gridseek COMMAND MAP COORDINATES... --json`; exit code 1 (nothing found) is a result too. */
 export async function native(command, map, ...coordinates) {
   try {
-    const { stdout } = await run(findTool(), [command, map, ...coordinates.map(String), '--json']);
+    const { stdout } = await run(findTool(), [command, map, ...coordinates.map(String), '--json'], { maxBuffer: 1 << 30 });
     return JSON.parse(stdout);
   } catch (error) {
     if (error.code === 1 && error.stdout) return JSON.parse(error.stdout);

@@ -78,20 +78,25 @@ async function waitForRunAfter(runs, timeout = 30000) {
 }
 
 /**
- * Does what opens another map; when the current one is painted, the page
- * asks first, and the answer is to replace it.
+ * Does what opens another map; when the current one has work on it (strokes,
+ * or markers moved), the page asks first, and the answer is to replace it.
  */
 async function replacingMap(action) {
-  const painted = (await page.textContent('#map-info')).includes(', painted');
+  const work = await page.getAttribute('body', 'data-work');
   await action();
-  if (painted) {
+  if (work) {
     await page.waitForSelector('#confirm-replace[open]');
     await page.click('#confirm-yes');
   }
 }
 
+/** The Sample list's value for a sample, by the name its entry starts with. */
+function sampleValue(name) {
+  return page.locator('#sample option', { hasText: new RegExp(`^${name} —`) }).getAttribute('value');
+}
+
 async function openSample(file) {
-  const value = await page.locator('#sample option', { hasText: file.replace(/\.bmp$/, '') }).getAttribute('value');
+  const value = await sampleValue(file.replace(/\.bmp$/, ''));
   const runs = await runCount();
   // Choosing the sample that is chosen already opens it afresh too.
   await page.evaluate(() => { document.getElementById('sample').value = ''; });
@@ -141,20 +146,33 @@ async function showAllCells() {
   });
 }
 
-/** Presses a search button and reads the result the page shows. */
+/**
+ * Presses a search button and reads the result the page shows: the answer
+ * waits for the search's show, so End shows it at once.
+ */
 async function search(kind) {
   const runs = await runCount();
   await page.click(kind === 'path' ? '#run-path' : '#run-ore');
   await waitForRunAfter(runs);
+  if (await page.getAttribute('#result', 'data-state') === 'playing') {
+    await page.click('#skip');
+    await page.waitForFunction(() => {
+      const result = document.getElementById('result');
+      return result.dataset.answered === result.dataset.id;
+    });
+  }
   return page.evaluate(() => ({
     state: document.getElementById('result').dataset.state,
     kind: document.getElementById('result').dataset.kind,
     summary: document.getElementById('result-summary').textContent,
     detail: document.getElementById('result-detail').textContent,
     time: document.getElementById('result-time').textContent,
+    tech: document.getElementById('result-tech').textContent,
     cells: document.getElementById('result-cells').textContent,
   }));
 }
+
+const n = (v) => v.toLocaleString('en-US');
 
 function parseCells(text) {
   return [...text.matchAll(/\((-?\d+), (-?\d+)\)/g)].map((m) => [Number(m[1]), Number(m[2])]);
@@ -169,7 +187,13 @@ function assertSamePath(shown, expected) {
     return;
   }
   assert.equal(shown.state, 'found', shown.summary);
-  assert.equal(shown.summary, `Path: ${expected.length} cells, ${expected.length - 1} steps`);
+  const [start, goal] = [expected.cells[0], expected.cells.at(-1)];
+  if (start[0] === goal[0] && start[1] === goal[1]) {
+    assert.equal(shown.summary, 'The start is on the goal');
+    assert.equal(shown.detail, `Start and goal are the same cell, (${start[0]}, ${start[1]}): there is nothing to walk.`);
+  } else {
+    assert.equal(shown.summary, `Path: ${n(expected.length)} cells, ${n(expected.length - 1)} steps`);
+  }
   assert.deepEqual(parseCells(shown.cells), expected.cells);
   assert.match(shown.time, /^The path search took \d+(\.\d+)? ms/);
 }
@@ -182,8 +206,8 @@ function assertSameOre(shown, expected) {
   }
   assert.equal(shown.state, 'found', shown.summary);
   assert.equal(shown.summary, `Ore next to cell (${expected.cell[0]}, ${expected.cell[1]})`);
-  assert.ok(shown.detail.startsWith(`Direction ${expected.direction} (${expected.side}): ` +
-    `black pixel at (${expected.ore[0]}, ${expected.ore[1]})`), shown.detail);
+  assert.ok(shown.detail.includes(`at (${expected.ore[0]}, ${expected.ore[1]})`), shown.detail);
+  assert.ok(shown.tech.includes(`direction code is ${expected.direction} (${expected.side})`), shown.tech);
   assert.match(shown.time, /^The ore search took \d+(\.\d+)? ms/);
 }
 
@@ -258,7 +282,7 @@ test('a wall painted across the path makes the path go around it', async () => {
   const painted = ([x, y]) => x >= 23 && x <= 25 && y >= 0 && y <= 31;
   assert.ok(!after.some(painted), 'the new path avoids every painted cell');
   assert.ok(after.some(([x, y]) => x === 24 && y > 31), 'the new path passes below the wall');
-  assert.match(shown.time, /map handed over as the picture, as a 24-bit BMP/);
+  assert.match(shown.tech, /Handed to the library: the picture, as a 24-bit BMP/);
 
   // The painted map, saved from the page, gives the native library the same path.
   const saved = await saveMap('field-painted.bmp');
@@ -338,7 +362,17 @@ test('a PNG with transparency, opened through the file input, is searched as the
   await replacingMap(() => page.setInputFiles('#file', file));
   await page.waitForFunction(() => document.getElementById('map-info').textContent.startsWith('transparent.png:'));
   assert.match(await page.textContent('#map-info'), /30 × 20 PNG\. Searched as the picture, as a 24-bit BMP\./);
-  assert.equal(await runCount(), runs, 'a map of your own has no markers, so nothing was searched');
+  // A map of your own gets a start and a goal on the floor nearest its top left and bottom right corners,
+  // and is searched at once.
+  await waitForRunAfter(runs);
+  assert.deepEqual([(await readView()).start, (await readView()).goal], [[0, 0], [29, 19]]);
+  assertSamePath(await page.evaluate(() => ({
+    kind: document.getElementById('result').dataset.kind,
+    state: document.getElementById('result').dataset.state,
+    summary: document.getElementById('result-summary').textContent,
+    cells: document.getElementById('result-cells').textContent,
+    time: document.getElementById('result-time').textContent,
+  })), await native('path', file, 0, 0, 29, 19));
   await placeMarkers([2, 2], [28, 2]);
   const shown = await search('path');
   assertSamePath(shown, await native('path', file, 2, 2, 28, 2));
@@ -408,7 +442,7 @@ test('a BMP stored top row first, dropped on the page: it is shown, the page say
 
 test('a new 2048 x 2048 map with walls gives the native path', async () => {
   await page.selectOption('#new-size', '2048');
-  await page.selectOption('#new-pattern', '0.3');
+  await page.selectOption('#new-pattern', 'walls30');
   const runs = await runCount();
   await replacingMap(() => page.click('#new-map'));
   await waitForRunAfter(runs, 60000);
@@ -416,9 +450,22 @@ test('a new 2048 x 2048 map with walls gives the native path', async () => {
   const saved = await saveMap('new-2048.bmp');
   const expected = await native('path', saved, 1, 1, 2046, 2046);
   assert.ok(expected.found, 'the generated map has a way through');
-  assert.equal(shown.summary, `Path: ${expected.length} cells, ${expected.length - 1} steps`);
+  assert.equal(shown.summary, `Path: ${n(expected.length)} cells, ${n(expected.length - 1)} steps`);
   assert.deepEqual(parseCells(shown.cells), expected.cells.slice(0, 20000));
   await page.screenshot({ path: path.join(artifacts, 'playground-2048.png') });
+  // Another seed, another map; a maze too.
+  await page.selectOption('#new-pattern', 'maze');
+  const before = await runCount();
+  await replacingMap(() => page.click('#new-map'));
+  await waitForRunAfter(before, 60000);
+  const maze = await search('path');
+  const savedMaze = await saveMap('new-2048-maze.bmp');
+  const { start: mazeStart, goal: mazeGoal } = await readView();
+  assert.deepEqual(mazeStart, [1, 1]);
+  const expectedMaze = await native('path', savedMaze, ...mazeStart, ...mazeGoal);
+  assert.ok(expectedMaze.found, 'a maze joins every room');
+  assert.equal(maze.summary, `Path: ${n(expectedMaze.length)} cells, ${n(expectedMaze.length - 1)} steps`);
+  assert.deepEqual(parseCells(maze.cells), expectedMaze.cells.slice(0, 20000));
 });
 
 // --- the keyboard, the focus, the tools ------------------------------------------------
@@ -453,6 +500,18 @@ test('while a list has the focus, the page keys act and never pick another map; 
     await press(key);
     assert.equal(await toolChecked(), tool, `key ${key}`);
   }
+  // Nor does a letter the page does not use (C and M would be cave and mine), nor a digit.
+  for (const key of ['c', 'm', 'x', '3']) {
+    await press(key);
+    assert.equal(await page.inputValue('#sample'), mazeValue, `key ${key}`);
+  }
+  // The arrows move the list's choice without opening a map; the list says Enter opens it.
+  await press('ArrowDown*2');
+  assert.equal(await page.inputValue('#sample'), await sampleValue('field'));
+  assert.equal(await page.textContent('#sample-hint'), 'Press Enter to open field.bmp.');
+  await press('ArrowUp*2');
+  assert.equal(await page.isVisible('#sample-hint'), false);
+  assert.match(await page.textContent('#map-info'), /^maze\.bmp:/);
   await press('+');
   await page.waitForFunction((scale) => JSON.parse(document.getElementById('view').dataset.view).scale > scale, before.scale);
   await press('0');
@@ -495,6 +554,46 @@ test('while a list has the focus, the page keys act and never pick another map; 
   await page.click('#confirm-yes');
   await page.waitForFunction(() => document.getElementById('map-info').textContent.startsWith('field.bmp:'), null,
     { polling: 100 });
+  // Up to the cave with the arrow, and Enter opens it.
+  await page.focus('#sample');
+  await press('ArrowUp');
+  assert.match(await page.textContent('#map-info'), /^field\.bmp:/);
+  await press('Enter');
+  await page.waitForFunction(() => document.getElementById('map-info').textContent.startsWith('cave.bmp:'));
+  assert.equal(await page.inputValue('#sample'), await sampleValue('cave'));
+});
+
+test('undo takes back moves of the start and the goal; a sample opened over moved markers asks first', async () => {
+  await openSample('maze.bmp');
+  await page.check('#auto');
+  const first = await page.textContent('#result-cells');
+  await chooseTool('goal');
+  let runs = await runCount();
+  await clickCell(19, 15);
+  await waitForRunAfter(runs);
+  assert.deepEqual((await readView()).goal, [19, 15]);
+  assert.equal(await page.getAttribute('body', 'data-work'), 'markers');
+  // The readout under the pointer says what the cell holds now.
+  assert.match(await page.textContent('#cursor'), /^\(19, 15\)  #FFFFFF floor, goal$/);
+  runs = await runCount();
+  await page.click('#undo');
+  await waitForRunAfter(runs);
+  assert.deepEqual((await readView()).goal, [39, 29]);
+  assert.equal(await page.textContent('#result-cells'), first);
+  assert.equal(await page.getAttribute('body', 'data-work'), '');
+
+  // Moved again, then another sample: the page asks, and keeping the map keeps the markers.
+  runs = await runCount();
+  await clickCell(21, 15);
+  await waitForRunAfter(runs);
+  await page.selectOption('#sample', await sampleValue('field'));
+  await page.waitForSelector('#confirm-replace[open]');
+  assert.equal(await page.textContent('#confirm-text'), 'Open the sample field.bmp? The start and goal you placed on maze.bmp are not kept.');
+  await page.click('#confirm-no');
+  await page.waitForFunction(() => !document.getElementById('confirm-replace').open);
+  assert.deepEqual((await readView()).goal, [21, 15]);
+  assert.match(await page.textContent('#map-info'), /^maze\.bmp:/);
+  await page.uncheck('#auto');
 });
 
 test('a question to replace the map, asked before the close of the last one has come, gets its own answer', async () => {
@@ -544,7 +643,7 @@ test('keyboard only: the map takes the focus, arrows move the cursor, keys place
     time: document.getElementById('result-time').textContent,
   }));
   assertSamePath(shown, await native('path', map, 3, 3, 25, 17));
-  assert.match(await page.textContent('#announce'), new RegExp(`^${shown.summary}\\. From \\(3, 3\\) to \\(25, 17\\)`));
+  assert.match(await page.textContent('#announce'), new RegExp(`^${shown.summary}\\. From the start \\(3, 3\\) to the goal \\(25, 17\\)`));
 
   // W paints a wall at the cursor: put it on the path, and the path goes around.
   const cells = parseCells(shown.cells);
@@ -578,7 +677,8 @@ test('keyboard only: the map takes the focus, arrows move the cursor, keys place
   await press('Enter');
   await waitForRunAfter(runs);
   assert.equal(await page.textContent('#result-cells'), rerouted.cells);
-  assert.equal(await page.getAttribute('#undo', 'data-steps'), '3');
+  assert.equal(await page.getAttribute('#undo', 'data-strokes'), '3');
+  assert.equal(await page.getAttribute('#undo', 'data-steps'), '5', 'three strokes and two moves of the markers');
   await press('Control+z*3');
   await page.waitForFunction(() => !document.getElementById('map-info').textContent.includes('painted'));
   await page.waitForFunction((cells) => document.getElementById('result-cells').textContent === cells, shown.cells);
@@ -608,18 +708,26 @@ test('the discs drag with any tool, a click toggles wall and floor, Clear walls 
   await page.waitForFunction(() => document.getElementById('cursor').textContent.includes('#FFFFFF floor'));
   await clickCell(...wall);
   await page.waitForFunction(() => document.getElementById('cursor').textContent.includes('#808080 wall'));
-  assert.equal(await page.getAttribute('#undo', 'data-steps'), '2');
+  assert.equal(await page.getAttribute('#undo', 'data-strokes'), '2');
 
   // Clear walls: every cell white, so the path is the straight diagonal and then along the bottom row.
   await page.click('#clear-walls');
-  await page.waitForFunction(() => document.getElementById('undo').dataset.steps === '3');
+  await page.waitForFunction(() => document.getElementById('undo').dataset.strokes === '3');
   const saved = await saveMap('maze-cleared.bmp');
   const shown = await search('path');
   assertSamePath(shown, await native('path', saved, 1, 5, 39, 29));
   assert.equal(parseCells(shown.cells).length, 39);
   await page.click('#undo');
-  await page.waitForFunction(() => document.getElementById('undo').dataset.steps === '2');
+  await page.waitForFunction(() => document.getElementById('undo').dataset.strokes === '2');
   assertSamePath(await search('path'), await native('path', path.join(root, 'examples/maps/maze.bmp'), 1, 5, 39, 29));
+  // The two toggles undone, the next undo takes the start disc back to (1, 1).
+  await page.click('#undo');
+  await page.click('#undo');
+  await page.waitForFunction(() => document.getElementById('undo').dataset.strokes === '0');
+  await page.click('#undo');
+  await page.waitForFunction(() => JSON.stringify(JSON.parse(document.getElementById('view').dataset.view).start) === '[1,1]');
+  assert.equal(await page.getAttribute('#undo', 'data-steps'), '0');
+  assert.equal(await page.getAttribute('body', 'data-work'), '', 'nothing of the visitor\'s is left on the map');
 });
 
 test('small things: the status bar shows a painted cell\'s new colour, a failed open keeps the map and its path, a resize fits the map again', async () => {
@@ -672,8 +780,12 @@ test('the search shown in its order: the page plays, pauses, steps and counts th
     placed.dispose();
   }
   await openSample('mine.bmp');
-  await page.locator('#speed').fill('20'); // 10 cells a second
-  assert.equal(await page.textContent('#speed-value'), '10 cells/s');
+  // The speed is set from the search's size, so a search plays in about 7 s: 870 cells at 124 a second.
+  assert.equal(await page.isChecked('#speed-auto'), true);
+  assert.equal(await page.textContent('#speed-value'), `${Math.round(pathTrace.total / 7)} cells/s (7.0 s)`);
+  await page.locator('#speed').fill('20'); // 10 cells a second, chosen: the speed stays
+  assert.equal(await page.isChecked('#speed-auto'), false);
+  assert.match(await page.textContent('#speed-value'), /^10 cells\/s/);
   // The order of the search the button asks for: its id is newer than the one shown (the sample's first search).
   const shownId = Number(await page.getAttribute('#expanded', 'data-id'));
   await page.click('#run-path');
@@ -682,6 +794,10 @@ test('the search shown in its order: the page plays, pauses, steps and counts th
     return Number(expanded.dataset.id) > id && Number(expanded.dataset.shown) > 0;
   }, shownId);
   assert.equal((await readView()).result, null, 'the path waits for the last cell');
+  // So does the answer: the page says it is watching, and the count under the map grows.
+  assert.equal(await page.getAttribute('#result', 'data-state'), 'playing');
+  assert.equal(await page.textContent('#result-summary'), 'Watching the path search…');
+  assert.match(await page.textContent('#map-result'), /^Watching the path search: \d+ of 870 cells searched\. The answer comes at the end\.$/);
   assert.equal(await page.textContent('#play'), '❚❚ Pause');
   await page.click('#play'); // pauses
   assert.equal(await page.textContent('#play'), '▶ Play');
@@ -689,24 +805,30 @@ test('the search shown in its order: the page plays, pauses, steps and counts th
   assert.equal(await page.getAttribute('#expanded', 'data-total'), String(total));
   const k = Number(await page.getAttribute('#expanded', 'data-shown'));
   const cell = (trace, i) => `(${trace.expanded[2 * i]}, ${trace.expanded[2 * i + 1]})`;
-  assert.equal(await page.textContent('#expanded'), `Expanded ${k} of ${total.toLocaleString('en-US')} cells, the last at ${cell(pathTrace, k - 1)}.`);
+  assert.equal(await page.textContent('#expanded'), `Searched ${k} of ${total.toLocaleString('en-US')} cells, the newest at ${cell(pathTrace, k - 1)}.`);
   for (let i = 0; i < 5; i++) {
     await page.click('#step');
     assert.equal(await page.getAttribute('#expanded', 'data-shown'), String(k + i + 1));
     const text = await page.textContent('#expanded');
-    assert.ok(text.endsWith(`the last at ${cell(pathTrace, k + i)}.`), text);
+    assert.ok(text.endsWith(`the newest at ${cell(pathTrace, k + i)}.`), text);
   }
+  // The newest cell is ringed, and the box around the cells shown so far is drawn.
+  const { explored } = await readView();
+  assert.equal(explored, k + 5);
   await page.screenshot({ path: path.join(artifacts, 'playground-search-shown.png') });
   await page.click('#skip');
   await page.waitForFunction((n) => document.getElementById('expanded').dataset.shown === String(n), pathTrace.expanded.length / 2);
-  assert.equal(await page.textContent('#expanded'), `The path search expanded ${total.toLocaleString('en-US')} cells.`);
+  assert.equal(await page.textContent('#expanded'), `The path search went through ${total.toLocaleString('en-US')} cells.`);
   assert.equal((await readView()).result, 'path');
-  assert.match(await page.textContent('#map-result'), new RegExp(`^Path: 59 cells · ${total.toLocaleString('en-US')} expanded`));
-  // Step from the end starts again: the first cell expanded is the start.
+  assert.equal(await page.textContent('#result-summary'), 'Path: 59 cells, 58 steps');
+  assert.equal(await page.textContent('#map-result'),
+    `Path: 58 steps, 33 straight and 25 diagonal (59 cells) · ${total.toLocaleString('en-US')} cells searched`);
+  // Step from the end starts again: the first cell expanded is the start. The answer stays, marked as a replay.
   await page.click('#step');
   assert.equal(await page.getAttribute('#expanded', 'data-shown'), '1');
-  assert.match(await page.textContent('#expanded'), /the last at \(4, 17\)\.$/);
+  assert.match(await page.textContent('#expanded'), /the newest at \(4, 17\)\.$/);
   assert.equal((await readView()).result, null);
+  assert.match(await page.textContent('#map-result'), / · replay: 1 of 870 cells$/);
 
   // The ore search: played to its end at full speed.
   await page.locator('#speed').fill('100');
@@ -717,9 +839,10 @@ test('the search shown in its order: the page plays, pauses, steps and counts th
     return Number(expanded.dataset.id) > id && expanded.dataset.shown === String(n);
   }, { id: pathId, n: oreTrace.expanded.length / 2 });
   assert.equal(await page.getAttribute('#expanded', 'data-total'), String(oreTrace.total));
-  assert.equal(await page.textContent('#expanded'), `The ore search expanded ${oreTrace.total.toLocaleString('en-US')} cells.`);
+  assert.equal(await page.textContent('#expanded'), `The ore search went through ${oreTrace.total.toLocaleString('en-US')} cells.`);
   assert.equal((await readView()).result, 'ore');
-  await page.locator('#speed').fill('50');
+  await page.waitForFunction(() => document.getElementById('result').dataset.state === 'found');
+  await page.check('#speed-auto');
 });
 
 // --- big maps ---------------------------------------------------------------------------
@@ -732,8 +855,64 @@ async function newMap(side, pattern) {
   await waitForRunAfter(runs, 120000);
 }
 
+test('a new 4096 x 4096 map is made without a task over 200 ms, and a replay of its path search draws every cell it searched', async (t) => {
+  // Every task of the page over 50 ms, while each map is made and shown.
+  await page.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.longTasks.push(Math.round(entry.duration));
+    }).observe({ type: 'longtask' });
+  });
+  for (const pattern of ['maze', 'walls30']) {
+    await t.test(`4096 x 4096, ${pattern}`, async () => {
+      await page.evaluate(() => { window.longTasks = []; });
+      await newMap(4096, pattern);
+      await page.waitForFunction(() => !JSON.parse(document.getElementById('view').dataset.view).uploading);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 300))));
+      const tasks = await page.evaluate(() => window.longTasks);
+      console.log(`# making a 4096 x 4096 map (${pattern}) and showing it with its path: the page's tasks over 50 ms: ` +
+        `${tasks.length ? `${tasks.join(', ')} ms` : 'none'}`);
+      assert.ok(tasks.every((ms) => ms <= 200), `tasks of ${tasks.join(', ')} ms`);
+    });
+  }
+
+  // The replay of the path search across the 30% walls map: played at the speed set from its size,
+  // every expanded cell is drawn, to the last.
+  await page.check('#speed-auto');
+  const shownId = Number(await page.getAttribute('#expanded', 'data-id') ?? 0);
+  await page.click('#run-path');
+  await page.waitForFunction((id) => {
+    const expanded = document.getElementById('expanded');
+    return Number(expanded.dataset.id) > id && expanded.dataset.playing === 'true';
+  }, shownId, { timeout: 120000 });
+  const started = Date.now();
+  const count = Number(await page.getAttribute('#expanded', 'data-count'));
+  const total = Number(await page.getAttribute('#expanded', 'data-total'));
+  assert.equal(count, total, 'the page has every cell the search expanded');
+  assert.ok(total > 4 * 1024 * 1024, `${total} cells`);
+  const speed = Number(await page.getAttribute('#speed-value', 'data-speed'));
+  assert.equal(speed, Math.round(total / 7), 'the speed plays the search in about 7 s');
+  assert.equal(await page.getAttribute('#result', 'data-state'), 'playing', 'the answer waits for the show');
+  // Half way, the box around the cells drawn so far shows how far the search has come.
+  await page.waitForFunction((n) => Number(document.getElementById('expanded').dataset.shown) > n / 2, total, { timeout: 60000 });
+  await page.screenshot({ path: path.join(artifacts, 'replay-4096-half.png') });
+  await page.waitForFunction((n) => document.getElementById('expanded').dataset.shown === String(n), total,
+    { timeout: 120000 });
+  const seconds = (Date.now() - started) / 1000;
+  assert.equal((await readView()).explored, total, 'every cell was drawn');
+  assert.equal((await readView()).result, 'path');
+  await page.waitForFunction(() => {
+    const result = document.getElementById('result');
+    return result.dataset.answered === result.dataset.id;
+  });
+  assert.match(await page.textContent('#map-result'), new RegExp(`^Path: [\\d,]+ steps.* · ${total.toLocaleString('en-US')} cells searched$`));
+  await page.screenshot({ path: path.join(artifacts, 'replay-4096-end.png') });
+  console.log(`# replay of the path search across a 4096 x 4096 map with 30% walls: ${total.toLocaleString('en-US')} cells ` +
+    `drawn in ${seconds.toFixed(1)} s at ${speed.toLocaleString('en-US')} cells/s`);
+});
+
 test('undo holds at most 64 MiB on a 4096 x 4096 map, after 80 strokes from corner to corner', async () => {
-  await newMap(4096, '0.3');
+  await newMap(4096, 'walls30');
   await page.selectOption('#brush', '31');
   // Corner to corner, clear of the discs of the start and the goal (which would be dragged).
   const corners = [[[60, 60], [4035, 4035]], [[4035, 60], [60, 4035]], [[0, 2048], [4095, 2048]], [[2048, 0], [2048, 4095]]];
@@ -764,7 +943,7 @@ test('undo holds at most 64 MiB on a 4096 x 4096 map, after 80 strokes from corn
 });
 
 test('on a 4096 x 4096 map, the path after a stroke: time from the release to the path drawn', async () => {
-  await newMap(4096, '0');
+  await newMap(4096, 'floor');
   await page.check('#auto');
   // Zoomed in on the top left corner, where the start is, with the corner dragged to 40 pixels from the view's.
   async function showCorner() {
@@ -804,7 +983,7 @@ test('on a 4096 x 4096 map, the path after a stroke: time from the release to th
     console.log(`# 4096 x 4096, ${label}: ${ms.toFixed(1)} ms from the stroke's release to the path drawn ` +
       `(${summary}; ${time.match(/took ([\d.]+ ms)/)[1]} in the search)`);
     assert.equal(await page.getAttribute('#result', 'data-state'), 'found');
-    assert.match(time, /on the map kept in the module’s memory/);
+    assert.match(await page.textContent('#result-tech'), /kept in the module’s memory between searches/);
     return ms;
   }
   // The goal in the far corner: the search crosses the whole map.
