@@ -1,7 +1,8 @@
 # The WebAssembly module gridseek.wasm (see cmake/wasm32-wasi.cmake). Included
-# from src/CMakeLists.txt, where gridseek_call_path_sources is defined.
+# from src/CMakeLists.txt, whose source lists it builds from.
 #
-# Its whole surface: the exports 寻路, 寻矿, allocate, release, the traced
+# Its whole surface: the exports 寻路, 寻矿, the search library's functions
+# (include/gridseek_search.h), allocate, release, the traced
 # searches (trace_path, trace_ore, trace_limit, trace_cells, trace_count,
 # trace_total), map_report (interface/wasm_map_report.cpp: a map's header
 # check in words, for hosts), ore_marks_read_black (the same file: whether the
@@ -10,8 +11,8 @@
 # start-up code: the module is linked without an entry point and without the
 # C runtime's start files, so nothing may need a constructor
 # (-Wglobal-constructors) and statics get no exit-time destructors.
-add_executable(gridseek_wasm interface/exports.cpp interface/wasm_memory.cpp interface/wasm_trace.cpp
-  interface/wasm_map_report.cpp bitmap/map_report.cpp ${gridseek_call_path_sources})
+add_executable(gridseek_wasm interface/wasm_memory.cpp interface/wasm_trace.cpp interface/wasm_map_report.cpp
+  ${gridseek_sources} ${gridseek_export_sources} ${gridseek_search_interface_sources})
 set_target_properties(gridseek_wasm PROPERTIES OUTPUT_NAME gridseek SUFFIX .wasm POSITION_INDEPENDENT_CODE OFF)
 target_include_directories(gridseek_wasm PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
 target_link_libraries(gridseek_wasm PRIVATE gridseek_warnings)
@@ -21,12 +22,19 @@ target_compile_options(gridseek_wasm PRIVATE -fno-exceptions -fno-rtti -fno-c++-
 # unrolled, so that the steps become constant offsets; clang's default
 # threshold keeps it rolled for wasm32, which costs a third of the time of a
 # flood over an open map. The high threshold is for the call path only.
-set_source_files_properties(${gridseek_call_path_sources} TARGET_DIRECTORY gridseek_wasm
+set_source_files_properties(${gridseek_sources} TARGET_DIRECTORY gridseek_wasm
   PROPERTIES COMPILE_OPTIONS "-mllvm;-unroll-threshold=1000")
 # The map report runs once per map, never per cell, so it is compiled for
 # size: at -O3 its loops over the report's text would unroll into some 15 KB;
 # at -Oz it adds 3 KB.
 set_source_files_properties(bitmap/map_report.cpp TARGET_DIRECTORY gridseek_wasm PROPERTIES COMPILE_OPTIONS -Oz)
+# The search library's functions, by the names its header declares.
+file(STRINGS ${PROJECT_SOURCE_DIR}/include/gridseek_search.h gridseek_search_declarations
+  REGEX "^GRIDSEEK_SEARCH_API .*[(]")
+foreach(declaration IN LISTS gridseek_search_declarations)
+  string(REGEX MATCH "(gridseek_[a-z_]+)[(]" matched "${declaration}")
+  target_link_options(gridseek_wasm PRIVATE "LINKER:--export=${CMAKE_MATCH_1}")
+endforeach()
 target_link_options(gridseek_wasm PRIVATE
   -nostartfiles
   LINKER:--no-entry
