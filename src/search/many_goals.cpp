@@ -36,6 +36,7 @@ bool FindPathsFromOneStart(const SearchMap& map, std::int32_t startX, std::int32
     NoObserver observer;
     PathFlood<Index, NoObserver> flood(grid, queues, startX, startY, observer);
     bool exhausted = false;
+    bool started = false;
     ExactRecord record(out.cells);
     for (std::size_t i = 0; i < count; ++i) {
       const std::int32_t goalX = goals[2 * i];
@@ -48,7 +49,9 @@ bool FindPathsFromOneStart(const SearchMap& map, std::int32_t startX, std::int32
         grid.Classify(*goal);
         bool reached = flood.Generated(*goal);
         if (!reached && !exhausted && MayBeWhite(grid.cells()[*goal])) {
-          switch (flood.RunTo(*goal)) {
+          const auto stop = started ? flood.ContinueTo(*goal) : flood.RunTo(*goal);
+          started = true;
+          switch (stop) {
             case decltype(flood)::Stop::leftWindow: return std::nullopt;
             case decltype(flood)::Stop::goalReached: reached = true; break;
             case decltype(flood)::Stop::exhausted: exhausted = true; break;

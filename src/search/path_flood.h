@@ -48,30 +48,26 @@ class PathFlood {
         startY_(startY),
         observer_(observer) {}
 
-  // Floods until `goal` (a grid index, or kNoGoal) has been generated, the
-  // open list runs empty or, on a windowed grid, the flood reaches past the
-  // window (the grid is then spent). A goal generated earlier is not looked
-  // for: ask Generated first.
+  // Floods from the start until `goal` (a grid index, or kNoGoal) has been
+  // generated, the open list runs empty or, on a windowed grid, the flood
+  // reaches past the window (the grid is then spent).
   Stop RunTo(std::size_t goal) noexcept {
     goal_ = goal;
-    if (!started_) {
-      started_ = true;
-      if (ExpandStart()) return stop_;
-    } else if (startNext_ < 8 && FinishStart()) {
-      return stop_;
+    if (ExpandStart()) return stop_;
+    return FloodOn();
+  }
+
+  // Goes on after RunTo (or ContinueTo) stopped at another goal, until
+  // `goal` has been generated, and so on as RunTo. A goal generated earlier
+  // is not looked for: ask Generated first.
+  Stop ContinueTo(std::size_t goal) noexcept {
+    goal_ = goal;
+    if (startNext_ < 8) {
+      if (FinishStart()) return stop_;
     } else if (interruptedNext_ < 8 && FinishInterrupted()) {
       return stop_;
     }
-
-    std::size_t stopped = SIZE_MAX;
-    bool leftWindow = false;
-    Flood(grid_, goal, now_, next_, later_, score_, observer_, stopped, leftWindow);
-    if (stopped == SIZE_MAX) {
-      stop_ = Stop::exhausted;
-    } else {
-      Interrupted(stopped, leftWindow);
-    }
-    return stop_;
+    return FloodOn();
   }
 
   // Whether the flood has put the cell on its open list (its parent, and so
@@ -80,6 +76,18 @@ class PathFlood {
 
  private:
   static constexpr std::size_t kPrefetchDistance = 8;
+
+  Stop FloodOn() noexcept {
+    std::size_t stopped = SIZE_MAX;
+    bool leftWindow = false;
+    Flood(grid_, goal_, now_, next_, later_, score_, observer_, stopped, leftWindow);
+    if (stopped == SIZE_MAX) {
+      stop_ = Stop::exhausted;
+    } else {
+      Interrupted(stopped, leftWindow);
+    }
+    return stop_;
+  }
 
   // The flood's loop, on locals: the queues' storage is lent to local queues
   // for it, and the probes keep their state in a local struct, so that the
@@ -313,7 +321,6 @@ class PathFlood {
   Observer& observer_;
   std::uint64_t score_ = 2;  // of the cells in now_
   std::size_t goal_ = kNoGoal;
-  bool started_ = false;
   unsigned startNext_ = 8;  // the start's next neighbour, when the goal interrupted its expansion
   std::size_t interruptedCell_ = 0;
   unsigned interruptedNext_ = 8;  // its next neighbour; 8: no expansion was interrupted
