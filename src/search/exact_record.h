@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "common/growing_buffer.h"
+#include "search/path_walk.h"
 
 namespace gridseek {
 
@@ -21,6 +23,27 @@ class ExactRecord {
   void Put(std::size_t i, std::int32_t x, std::int32_t y) noexcept {
     at_[2 * i] = x;
     at_[2 * i + 1] = y;
+  }
+
+  // The whole path of a walk in one pass over its marks: appended from the
+  // goal back, then turned around.
+  bool Append(const PathWalk& walk) noexcept {
+    const std::size_t first = cells_.size();
+    bool stored = true;
+    walk.PutBackwards([&](std::int32_t x, std::int32_t y) { stored = stored && cells_.Append(x) && cells_.Append(y); });
+    if (!stored) {
+      cells_.Resize(first);
+      return false;
+    }
+    std::int32_t* begin = cells_.data() + first;
+    std::int32_t* end = cells_.data() + cells_.size();
+    while (end - begin > 2) {
+      end -= 2;
+      std::swap(begin[0], end[0]);
+      std::swap(begin[1], end[1]);
+      begin += 2;
+    }
+    return true;
   }
 
  private:

@@ -34,6 +34,9 @@ template <class Record>
 bool WritePath(Record& record, const SearchGrid& grid, std::size_t cell, std::int32_t startX,
                std::int32_t startY) noexcept {
   const PathWalk walk(grid, cell, startX, startY);
+  if constexpr (requires { record.Append(walk); }) {
+    return record.Append(walk);
+  }
   const std::size_t count = walk.CellCount();
   if (!record.Begin(count)) return false;
   walk.Put(count, [&](std::size_t i, std::int32_t x, std::int32_t y) { record.Put(i, x, y); });

@@ -23,6 +23,14 @@ class PathWalk {
     return steps + 1;
   }
 
+  // Hands the path's cells to put(x, y) from the walk's cell back to the
+  // start, the start included; one walk, where CellCount and Put take two.
+  template <class Out>
+  void PutBackwards(Out put) const noexcept {
+    Walk([&](std::int64_t x, std::int64_t y) { put(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)); });
+    put(startX_, startY_);
+  }
+
   // Hands the path's cells to put(i, x, y), i from CellCount() - 1 (the cell)
   // down to 0 (the start).
   template <class Out>
