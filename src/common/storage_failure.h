@@ -16,6 +16,9 @@ class StorageFailure {
   constexpr StorageFailure() noexcept = default;                        // fatal
   explicit constexpr StorageFailure(bool* flag) noexcept : flag_(flag) {}  // reported in *flag
 
+  // Whether a failure is reported rather than fatal.
+  bool reported() const noexcept { return flag_ != nullptr; }
+
   // `bytes` could not be had. Returns only when failures are reported.
   void Report(std::uint64_t bytes) const noexcept {
     if (flag_ == nullptr) OutOfMemory(bytes);

@@ -45,8 +45,10 @@ bool WritePath(Record& record, const SearchGrid& grid, std::size_t cell, std::in
 
 // The path from (startX, startY) to (goalX, goalY) into `record`. With
 // kNearest, a goal that cannot be reached gives the path to the expanded cell
-// nearest it (NearestTracker) and the answer nearestOnly.
-template <bool kNearest, class Observer, class Record>
+// nearest it (NearestTracker) and the answer nearestOnly. kKeepsQueues: the
+// flood lends the scratch's queues (a searcher's) rather than taking queues
+// of its own (PathFlood).
+template <bool kNearest, class Observer, class Record, bool kKeepsQueues = true>
 PathAnswer SearchPath(const SearchMap& map, std::int32_t startX, std::int32_t startY, std::int32_t goalX,
                       std::int32_t goalY, SearchScope scope, SearchScratch& scratch, Observer& observer,
                       Record& record) noexcept {
@@ -76,7 +78,7 @@ PathAnswer SearchPath(const SearchMap& map, std::int32_t startX, std::int32_t st
     using Index = typename std::remove_reference_t<decltype(queues.now)>::Value;
     if constexpr (kNearest) {
       NearestTracker<Observer> nearest(observer, goalX, goalY);
-      PathFlood<Index, NearestTracker<Observer>> flood(grid, queues, startX, startY, nearest);
+      PathFlood<Index, NearestTracker<Observer>, kKeepsQueues> flood(grid, queues, startX, startY, nearest);
       switch (flood.RunTo(goal)) {
         case decltype(flood)::Stop::leftWindow: return std::nullopt;
         case decltype(flood)::Stop::goalReached:
@@ -87,7 +89,7 @@ PathAnswer SearchPath(const SearchMap& map, std::int32_t startX, std::int32_t st
                                                  : WritePath(record, grid, nearest.bestCell(), startX, startY);
       return written ? PathAnswer::nearestOnly : PathAnswer::outOfMemory;
     } else {
-      PathFlood<Index, Observer> flood(grid, queues, startX, startY, observer);
+      PathFlood<Index, Observer, kKeepsQueues> flood(grid, queues, startX, startY, observer);
       switch (flood.RunTo(goal)) {
         case decltype(flood)::Stop::leftWindow: return std::nullopt;
         case decltype(flood)::Stop::goalReached:

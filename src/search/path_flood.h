@@ -28,7 +28,12 @@ namespace gridseek {
 // it, which is all the walk back to the start needs. The start cell is
 // marked too: a second visit of it would generate nothing and could not
 // change a path.
-template <class Index, class Observer>
+//
+// kKeepsQueues: the flood goes on after a goal (ContinueTo) and lends the
+// queues' storage to its loop, so that a searcher's queries reuse it. A
+// flood that runs once (the exports') gives its loop queues of its own from
+// the start, which the compiler keeps in registers a little better.
+template <class Index, class Observer, bool kKeepsQueues = true>
 class PathFlood {
  public:
   enum class Stop { goalReached, exhausted, leftWindow };
@@ -53,21 +58,21 @@ class PathFlood {
   // reaches past the window (the grid is then spent).
   Stop RunTo(std::size_t goal) noexcept {
     goal_ = goal;
-    if (ExpandStart()) return stop_;
-    return FloodOn();
+    return FloodOn(true);
   }
 
   // Goes on after RunTo (or ContinueTo) stopped at another goal, until
   // `goal` has been generated, and so on as RunTo. A goal generated earlier
   // is not looked for: ask Generated first.
   Stop ContinueTo(std::size_t goal) noexcept {
+    static_assert(kKeepsQueues, "a flood that does not keep its queues cannot go on");
     goal_ = goal;
     if (startNext_ < 8) {
       if (FinishStart()) return stop_;
     } else if (interruptedNext_ < 8 && FinishInterrupted()) {
       return stop_;
     }
-    return FloodOn();
+    return FloodOn(false);
   }
 
   // Whether the flood has put the cell on its open list (its parent, and so
@@ -77,10 +82,10 @@ class PathFlood {
  private:
   static constexpr std::size_t kPrefetchDistance = 8;
 
-  Stop FloodOn() noexcept {
+  Stop FloodOn(bool fromStart) noexcept {
     std::size_t stopped = SIZE_MAX;
     bool leftWindow = false;
-    Flood(grid_, goal_, now_, next_, later_, score_, observer_, stopped, leftWindow);
+    if (Flood(fromStart, stopped, leftWindow)) return stop_;  // at the start
     if (stopped == SIZE_MAX) {
       stop_ = Stop::exhausted;
     } else {
@@ -95,16 +100,31 @@ class PathFlood {
   // queues (fields of objects it cannot see whole would be reloaded after
   // every push). `stopped` receives the cell whose expansion stopped the
   // search, if any.
-  static void Flood(SearchGrid& grid, const std::size_t goal, RingQueue<Index>& nowQueue,
-                    RingQueue<Index>& nextQueue, RingQueue<Index>& laterQueue, std::uint64_t& scoreOut,
-                    Observer& observer, std::size_t& stopped, bool& leftWindow) noexcept {
+  // True when the search stops at the start (ExpandStart).
+  bool Flood(bool fromStart, std::size_t& stopped, bool& leftWindow) noexcept {
+    SearchGrid& grid = grid_;
+    const std::size_t goal = goal_;
+    Observer& observer = observer_;
     Cell* const cells = grid.cells();
     const std::size_t stride = grid.stride();
     RingQueue<Index> now, next, later;
-    now.TakeFrom(nowQueue);
-    next.TakeFrom(nextQueue);
-    later.TakeFrom(laterQueue);
-    std::uint64_t score = scoreOut;
+    if constexpr (kKeepsQueues) {
+      now.TakeFrom(now_);
+      next.TakeFrom(next_);
+      later.TakeFrom(later_);
+    }
+    const auto giveBack = [&] {
+      if constexpr (kKeepsQueues) {
+        now_.TakeFrom(now);
+        next_.TakeFrom(next);
+        later_.TakeFrom(later);
+      }
+    };
+    if (fromStart && ExpandStart(now, next)) {
+      giveBack();
+      return true;
+    }
+    std::uint64_t score = score_;
     Probes<true> lazyProbes{cells, stride, goal};
     Probes<false> completeProbes{cells, stride, goal};
     const auto probesOf = [&](auto lazy) -> auto& {
@@ -151,10 +171,9 @@ class PathFlood {
 
     if (stopped != SIZE_MAX) lazyProbes.PrepareEdgeCells(grid);
     leftWindow = lazyProbes.leftWindow;
-    scoreOut = score;
-    nowQueue.TakeFrom(now);
-    nextQueue.TakeFrom(next);
-    laterQueue.TakeFrom(later);
+    score_ = score;
+    giveBack();
+    return false;
   }
 
   // The probes of one expansion. Generate generates neighbour n, reached by
@@ -227,7 +246,7 @@ class PathFlood {
   // The start (cost 0) may lie anywhere, so its neighbours are found by
   // coordinates. Its children have the scores 2 and 3. True when the search
   // stops there.
-  [[gnu::noinline]] bool ExpandStart() noexcept {
+  [[gnu::noinline]] bool ExpandStart(RingQueue<Index>& now, RingQueue<Index>& next) noexcept {
     if constexpr (Observer::kWatches) observer_.ExpandedStart(startX_, startY_);
     if (const auto start = grid_.IndexOf(startX_, startY_)) {
       grid_.Classify(*start);
@@ -236,7 +255,7 @@ class PathFlood {
     Probes<true> probes{cells_, stride_, goal_};
     for (unsigned d = 0; d < 8; ++d) {
       const auto n = grid_.ClassifiedNeighbour(startX_, startY_, d);
-      if (!n || !probes.Generate(*n, d, now_, next_)) continue;
+      if (!n || !probes.Generate(*n, d, now, next)) continue;
       // The rest of the start's neighbours are generated when the flood goes
       // on: they are found by coordinates too.
       probes.PrepareEdgeCells(grid_);

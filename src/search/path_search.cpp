@@ -35,7 +35,9 @@ ByteSequence Search(std::span<const std::uint8_t> file, std::int32_t startX, std
   const SearchMap map{view ? &*view : nullptr, nullptr};
   SearchScratch scratch;
   WordRecord record;
-  SearchPath<false>(map, startX, startY, goalX, goalY, scope, scratch, observer, record);
+  // A call runs one flood: its queues are the flood's own.
+  SearchPath<false, Observer, WordRecord, false>(map, startX, startY, goalX, goalY, scope, scratch, observer,
+                                                 record);
   return record.Take();
 }
 

@@ -23,11 +23,13 @@ struct ScoreQueues {
     next.Clear();
     later.Clear();
   }
-  // Empty queues with storage for the first values; false when there is
-  // none to be had (reported to `failure`).
+  // Empty queues. Where failures are reported, with storage for the first
+  // values, so that a queue knows to report (false when there is none to be
+  // had); where they are fatal, a queue gets its storage when it first needs
+  // it.
   bool Prepare(StorageFailure failure) noexcept {
     Clear();
-    return now.Reserve(failure) && next.Reserve(failure) && later.Reserve(failure);
+    return !failure.reported() || (now.Reserve(failure) && next.Reserve(failure) && later.Reserve(failure));
   }
 };
 
