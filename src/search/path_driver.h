@@ -30,14 +30,16 @@ bool WriteStartTwice(Record& record, std::int32_t x, std::int32_t y) noexcept {
   return true;
 }
 
+// The path to `cell`; `cost`, its number of steps, when the flood knows it
+// (a walk then counts nothing).
 template <class Record>
-bool WritePath(Record& record, const SearchGrid& grid, std::size_t cell, std::int32_t startX,
-               std::int32_t startY) noexcept {
+bool WritePath(Record& record, const SearchGrid& grid, std::size_t cell, std::int32_t startX, std::int32_t startY,
+               std::optional<std::uint64_t> cost = std::nullopt) noexcept {
   const PathWalk walk(grid, cell, startX, startY);
   if constexpr (requires { record.Append(walk); }) {
     return record.Append(walk);
   }
-  const std::size_t count = walk.CellCount();
+  const std::size_t count = cost ? static_cast<std::size_t>(*cost + 1) : walk.CellCount();
   if (!record.Begin(count)) return false;
   walk.Put(count, [&](std::size_t i, std::int32_t x, std::int32_t y) { record.Put(i, x, y); });
   return true;
@@ -82,7 +84,8 @@ PathAnswer SearchPath(const SearchMap& map, std::int32_t startX, std::int32_t st
       switch (flood.RunTo(goal)) {
         case decltype(flood)::Stop::leftWindow: return std::nullopt;
         case decltype(flood)::Stop::goalReached:
-          return WritePath(record, grid, goal, startX, startY) ? PathAnswer::found : PathAnswer::outOfMemory;
+          return WritePath(record, grid, goal, startX, startY, flood.goalCost()) ? PathAnswer::found
+                                                                                 : PathAnswer::outOfMemory;
         case decltype(flood)::Stop::exhausted: break;
       }
       const bool written = nearest.bestIsStart() ? WriteStartTwice(record, startX, startY)
@@ -93,7 +96,8 @@ PathAnswer SearchPath(const SearchMap& map, std::int32_t startX, std::int32_t st
       switch (flood.RunTo(goal)) {
         case decltype(flood)::Stop::leftWindow: return std::nullopt;
         case decltype(flood)::Stop::goalReached:
-          return WritePath(record, grid, goal, startX, startY) ? PathAnswer::found : PathAnswer::outOfMemory;
+          return WritePath(record, grid, goal, startX, startY, flood.goalCost()) ? PathAnswer::found
+                                                                                 : PathAnswer::outOfMemory;
         case decltype(flood)::Stop::exhausted: break;
       }
       return PathAnswer::notFound;

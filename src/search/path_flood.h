@@ -75,6 +75,9 @@ class PathFlood {
     return FloodOn(false);
   }
 
+  // After a stop at the goal: the number of steps of the goal's path.
+  std::uint64_t goalCost() const noexcept { return goalCost_; }
+
   // Whether the flood has put the cell on its open list (its parent, and so
   // its path, are fixed then), or the cell is the start.
   bool Generated(std::size_t cell) const noexcept { return IsMark(cells_[cell]); }
@@ -264,6 +267,7 @@ class PathFlood {
       } else {
         stop_ = Stop::goalReached;
         startNext_ = d + 1;
+        goalCost_ = 1;
       }
       return true;
     }
@@ -290,6 +294,8 @@ class PathFlood {
       stop_ = Stop::goalReached;
       interruptedCell_ = cell;
       interruptedNext_ = NumberOfNeighbour(cell, goal_) + 1;
+      // The expanded cell's cost follows from the score of its level.
+      goalCost_ = score_ - (kStepLength[MarkOf(cells_[cell])] == 2 ? 2 : 1) + 1;
     }
   }
 
@@ -309,6 +315,7 @@ class PathFlood {
     stop_ = Stop::goalReached;
     interruptedCell_ = cell;
     interruptedNext_ = stopped;
+    goalCost_ = score_ - (cameByDiagonal ? 2 : 1) + 1;
     return true;
   }
 
@@ -322,6 +329,7 @@ class PathFlood {
       probes.PrepareEdgeCells(grid_);
       stop_ = Stop::goalReached;
       startNext_ = d + 1;
+      goalCost_ = 1;
       return true;
     }
     probes.PrepareEdgeCells(grid_);
@@ -343,6 +351,7 @@ class PathFlood {
   unsigned startNext_ = 8;  // the start's next neighbour, when the goal interrupted its expansion
   std::size_t interruptedCell_ = 0;
   unsigned interruptedNext_ = 8;  // its next neighbour; 8: no expansion was interrupted
+  std::uint64_t goalCost_ = 0;
   Stop stop_ = Stop::exhausted;
 };
 
