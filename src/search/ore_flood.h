@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "search/cell.h"
+#include "search/edge_cells.h"
 #include "search/flood_observer.h"
 #include "search/search_grid.h"
 #include "search/search_scratch.h"
@@ -67,7 +68,7 @@ class OreFlood {
       if (MayBeWhite(c)) {
         if (c != Cell::white) {
           if (c == Cell::beyondWindow) return Probe::leftWindow;
-          edgeCells_[edgeCount_++] = n;
+          edges_.Add(n);
         }
         Queue(n, d);
         return marksReadBlack_ ? Probe::ore : Probe::next;
@@ -86,10 +87,6 @@ class OreFlood {
     frontier_.Push(static_cast<Index>(n));
   }
 
-  void PrepareEdgeCells() noexcept {
-    for (unsigned i = 0; i < edgeCount_; ++i) grid_.PrepareNeighbourhood(edgeCells_[i]);
-    edgeCount_ = 0;
-  }
 
   bool Stopped(Probe probe, std::int32_t x, std::int32_t y, unsigned d) noexcept {
     if (probe == Probe::leftWindow) {
@@ -120,7 +117,7 @@ class OreFlood {
       const Probe probe = n ? Examine<true>(*n, d) : kStopAtOre ? Probe::ore : Probe::next;
       if (probe != Probe::next) return Stopped(probe, startX_, startY_, d);
     }
-    PrepareEdgeCells();
+    edges_.Prepare(grid_);
     levelLeft_ = frontier_.size();
     return false;
   }
@@ -145,8 +142,8 @@ class OreFlood {
           return Stopped(probe, grid_.XOf(expanded), grid_.YOf(expanded), d);
       }
       if constexpr (kLazy) {
-        if (edgeCount_ != 0) {
-          PrepareEdgeCells();
+        if (!edges_.empty()) {
+          edges_.Prepare(grid_);
           if (grid_.complete()) return false;
         }
       }
@@ -166,8 +163,7 @@ class OreFlood {
   Stop stop_ = Stop::exhausted;
   std::int32_t hitX_ = 0, hitY_ = 0;
   unsigned hitCode_ = 0;
-  std::size_t edgeCells_[8] = {};
-  unsigned edgeCount_ = 0;
+  EdgeCells edges_;
   std::uint64_t depth_ = 1;      // of the cells being expanded, once the start's are
   std::size_t levelLeft_ = 0;    // cells of that depth still in the frontier
 };
