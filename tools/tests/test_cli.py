@@ -264,10 +264,10 @@ class PathCommand(Workspace):
         code, out, _ = run("path", map_path("field.bmp"), "-1", "0", "0", "0", "--json")
         self.assertEqual(code, FOUND)
         self.assertEqual(json.loads(out)["cells"], [[-1, 0], [0, 0]])
-        # The record holds the low 16 bits, signed.
+        # Exact 32-bit coordinates, not the low 16 bits of a word.
         code, out, _ = run("path", map_path("field.bmp"), "--json", "--", "40000", "-40000", "40000", "-40000")
         self.assertEqual(code, FOUND)
-        self.assertEqual(json.loads(out)["cells"], [[-25536, 25536], [-25536, 25536]])
+        self.assertEqual(json.loads(out)["cells"], [[40000, -40000], [40000, -40000]])
 
     def test_png_map_gives_the_same_path_as_the_bmp(self):
         rows = ["..........", ".######...", "......#...", "..g...#...", "......#..."]
@@ -291,6 +291,49 @@ class PathCommand(Workspace):
         self.assertEqual((doc["cell"], doc["direction"]), ([0, 1], 1))
         code, out, _ = run("path", path, "0", "1", "2", "1", "--json")
         self.assertNotIn([1, 1], json.loads(out)["cells"])
+
+
+class ExactCoordinates(Workspace):
+    """Cells past 32767 come out as they are, in text and JSON: no 16-bit words."""
+
+    def test_wide_maps(self):
+        # 70,000 x 3: a white middle row in grey; outside the map reads black.
+        wide = self.write("wide.bmp", bmp24([[(128, 128, 128)] * 70000, [(255, 255, 255)] * 70000,
+                                             [(128, 128, 128)] * 70000]))
+        # 40,000 x 1, all white, as a PNG.
+        row = self.write("row.png", png([[(255, 255, 255)] * 40000]))
+        cases = [  # (arguments, JSON fields expected, a line the text holds)
+            (["path", wide, "40000", "1", "69990", "1"],
+             {"start": [40000, 1], "goal": [69990, 1], "length": 29991},
+             "(40000, 1) (40001, 1)"),
+            (["path", row, "39990", "0", "39999", "0"],
+             {"found": True, "length": 10, "cells": [[x, 0] for x in range(39990, 40000)]},
+             "path from (39990, 0) to (39999, 0): 10 cells"),
+            (["ore", wide, "50000", "1"],
+             {"cell": [69999, 1], "direction": 3, "ore": [70000, 2]},
+             "ore next to cell (69999, 1): direction 3 (lower right), black pixel at (70000, 2)"),
+            (["tree", wide, "50000", "1"],
+             {"reached": 70000, "farthest_depth": 50000, "farthest": [0, 1], "farthest_count": 1},
+             "path search tree from (50000, 1): 70000 cells reached; the farthest, 50000 steps away: (0, 1)"),
+            (["path", wide, "-40000", "1", "-40000", "1"],
+             {"cells": [[-40000, 1], [-40000, 1]]},
+             "(-40000, 1) (-40000, 1)"),
+            (["path", wide, "-2147483648", "1", "-2147483648", "1"],
+             {"cells": [[-2147483648, 1], [-2147483648, 1]]},
+             "(-2147483648, 1) (-2147483648, 1)"),
+        ]
+        for args, fields, line in cases:
+            with self.subTest(args=args[0:1] + args[2:]):
+                code, out, err = run(*args, "--json")
+                self.assertEqual(code, FOUND, err)
+                doc = json.loads(out)
+                self.assertEqual({k: doc[k] for k in fields}, fields)
+                if "cells" in doc:
+                    self.assertEqual(len(doc["cells"]), doc["length"])
+                    self.assertEqual((doc["cells"][0], doc["cells"][-1]), (doc["start"], doc["goal"]))
+                code, out, _ = run(*args)
+                self.assertEqual(code, FOUND)
+                self.assertIn(line, out)
 
 
 class PngMaps(Workspace):
@@ -564,8 +607,8 @@ class BadInput(Workspace):
         raw = b"".join(png_scanline([v for p in row for v in p], 8) for row in pixels)
         bad_crc = bytearray(good)
         bad_crc[idat_crc] ^= 0xFF
-        wide = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 40000, 1, 1, 0, 0, 0, 0))
-        tall = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 40000, 1, 0, 0, 0, 0))
+        wide = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1000001, 1, 1, 0, 0, 0, 0))
+        tall = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1000001, 1, 0, 0, 0, 0))
         cases = {
             "garbage.png": (b"\x89PNG\r\n\x1a\n" + b"\x00" * 40, "cannot decode the PNG"),
             "truncated.png": (png(pixels_from_text(["...", "..."]))[:40], "cannot decode the PNG"),
@@ -586,9 +629,9 @@ class BadInput(Workspace):
                                 png_of([[(0,)]], 0, 8)[33:], "cannot decode the PNG"),
             "tRNS of the wrong length.png": (png_of([[(1, 2, 3)]], 2, 8, trns=b"\0\1"), "cannot decode the PNG"),
             "wide.png": (PNG_SIGNATURE + wide + good[idat - 4:],
-                         "the PNG is 40000 x 1 pixels; at most 32767 on a side"),
+                         "the PNG is 1000001 x 1 pixels; at most 1000000 on a side"),
             "tall.png": (PNG_SIGNATURE + tall + good[idat - 4:],
-                         "the PNG is 1 x 40000 pixels; at most 32767 on a side"),
+                         "the PNG is 1 x 1000001 pixels; at most 1000000 on a side"),
         }
         for name, (data, message) in cases.items():
             with self.subTest(name=name):
