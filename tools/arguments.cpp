@@ -233,9 +233,9 @@ std::string HelpText() {
           : "MAP is a BMP file, handed to the library as it is. This build reads BMP maps only\n"
             "and writes BMP pictures only: it has no PNG decoder. ";
   const std::string pictures =
-      kPngSupported ? "Pictures are PNG files, or 24-bit BMP files when OUT ends in .bmp; other names are\n"
-                      "refused.\n"
-                    : "Pictures are 24-bit BMP files: OUT must end in .bmp.\n";
+      kPngSupported ? "                     (a PNG, or a 24-bit BMP when OUT ends in .bmp; other names\n"
+                      "                     are refused)\n"
+                    : "                     (a 24-bit BMP: OUT must end in .bmp)\n";
   const std::string picture = kPngSupported ? "png" : "bmp";
   return UsageText() +
          "\n"
@@ -254,7 +254,7 @@ std::string HelpText() {
          "that reads exactly black; anything else is wall. x counts columns from the left, y rows\n"
          "from the top, both from 0; coordinates are exact 32-bit integers.\n"
          "\n"
-         "Options of path and tree:\n"
+         "Options of one command:\n"
          "  --nearest          path: when the goal cannot be reached, the path to the reached\n"
          "                     cell nearest it (least Chebyshev distance, then fewest steps)\n"
          "  --waypoints        path: also the start, turning points and goal an agent can walk\n"
@@ -272,7 +272,8 @@ std::string HelpText() {
          "\n"
          "Output:\n"
          "  --json             print the result as one JSON object\n"
-         "  --draw OUT         also write a picture of the map with the result drawn over it\n"
+         "  --draw OUT         also write a picture of the map with the result drawn over it\n" +
+         pictures +
          "  --show-map OUT     also write a picture of the map as read: floor white, wall grey,\n"
          "                     ore black, after the reading options\n"
          "  --scale N          pixels per cell in the pictures (1 to 64; default: fits ~1024 px)\n"
@@ -280,8 +281,7 @@ std::string HelpText() {
          SearchLibraryFileName() +
          ")\n"
          "  -h, --help         show this help\n"
-         "  --version          show the tool's version\n" +
-         pictures +
+         "  --version          show the tool's version\n"
          "\n"
          "Output: the path's length in cells and its cells, start first; or the ore cell (the\n"
          "flooded cell, not the black pixel), its direction code 1-8 and the side of the black\n"

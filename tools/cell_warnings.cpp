@@ -29,8 +29,8 @@ bool NotFloorWarning(CellRole role, Cell cell, const SearchMap& picture, const S
     std::uint32_t readsAs = 0;
     if (!searches.Classify(*colour, reading, readsAs, error)) return false;
     if (readsAs != kFloor) {
-      text += " is not floor: its pixel reads " + ColourText(*colour) + ", which is " + KindName(readsAs) +
-              " (floor is " + FloorRuleText(reading) + ")";
+      text += " is not floor: its pixel reads " + ColourText(*colour) + ", which is " + KindName(readsAs) + " (" +
+              (readsAs == kOre ? "ore is " + OreRuleText(reading) : "floor is " + FloorRuleText(reading)) + ")";
     } else {
       const std::int64_t side = 2 * static_cast<std::int64_t>(reading.clearance) + 1;
       text += " is not floor for an agent of clearance " + std::to_string(reading.clearance) + ": its pixel reads " +

@@ -84,7 +84,7 @@ void DrawText(Raster& image, const std::string& text, std::int64_t left, std::in
 Raster WithKey(Raster picture, std::int32_t farthest) {
   const std::int64_t width = picture.width();
   if (width < 64 || farthest < 0) return picture;
-  const std::int64_t bar = std::clamp<std::int64_t>(width / 48, 6, 20);
+  const std::int64_t bar = std::max<std::int64_t>(width / 48, 6);
   const std::int64_t margin = bar;
   const std::int64_t text = std::max<std::int64_t>(1, bar / 6);
   const std::int64_t height = margin + bar + margin / 2 + 7 * text + margin;
@@ -128,7 +128,9 @@ Raster DrawDepth(const Raster& read, const DepthField& field, Cell start, std::i
       },
       false);
   if (canvas.Shows(start)) {
-    const double radius = std::max(3.0, canvas.scale() * 0.55);
+    // Large enough to find on a picture of a large map at one pixel a cell.
+    const double side = std::max(canvas.image().width(), canvas.image().height());
+    const double radius = std::max({3.0, canvas.scale() * 0.55, side / 150});
     canvas.Disc(canvas.Centre(start), radius + std::max(1.5, canvas.scale() / 6), kStartRim);
     canvas.Disc(canvas.Centre(start), radius, kStartFill);
   }

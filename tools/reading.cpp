@@ -41,17 +41,25 @@ std::string ColourText(std::uint32_t colour) {
   return text;
 }
 
-std::string FloorRuleText(const Reading& reading) {
+namespace {
+
+std::string RuleText(const Reading& reading, bool floor) {
   std::string rule;
   for (const ColourKey& key : reading.keys) {
-    if (!key.floor) continue;
+    if (key.floor != floor) continue;
     rule += (rule.empty() ? "" : " or ") + ColourText(key.colour);
     if (key.tolerance > 0) rule += " within " + std::to_string(key.tolerance);
   }
   rule += rule.empty() ? "" : " or ";
-  rule += reading.tolerance == 0 ? "exactly white, #FFFFFF" : "within " + std::to_string(reading.tolerance) + " of white";
+  if (reading.tolerance == 0) rule += floor ? "exactly white, #FFFFFF" : "exactly black, #000000";
+  else rule += "within " + std::to_string(reading.tolerance) + (floor ? " of white" : " of black");
   return rule;
 }
+
+}  // namespace
+
+std::string FloorRuleText(const Reading& reading) { return RuleText(reading, true); }
+std::string OreRuleText(const Reading& reading) { return RuleText(reading, false); }
 
 std::vector<std::uint32_t> KeyTriples(const Reading& reading) {
   std::vector<std::uint32_t> triples;

@@ -35,10 +35,11 @@ bool ParseColourKey(const std::string& text, bool floor, ColourKey& key);
 // A colour as #RRGGBB.
 std::string ColourText(std::uint32_t colour);
 
-// What is floor under a reading before clearance, in words:
+// What is floor (or ore) under a reading before clearance, in words:
 // "exactly white, #FFFFFF", "within 12 of white", "#96BEE6 within 16 or
-// within 12 of white", ...
+// within 12 of white", ...; "exactly black, #000000", ... for ore.
 std::string FloorRuleText(const Reading& reading);
+std::string OreRuleText(const Reading& reading);
 
 // The keys as the library takes them: (colour, tolerance, kind) triples.
 std::vector<std::uint32_t> KeyTriples(const Reading& reading);
