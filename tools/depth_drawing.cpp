@@ -79,29 +79,39 @@ void DrawText(Raster& image, const std::string& text, std::int64_t left, std::in
 }
 
 // The key: a bar of the ramp with 0 under its left end and the farthest
-// depth under its right end, in a strip added below the picture. Nothing is
-// added to a picture too narrow for it.
+// depth under its right end, in a strip added below the picture. Labels
+// shrink (and lose their unit) to fit a narrow picture; nothing is added to
+// a picture too narrow for the bar.
 Raster WithKey(Raster picture, std::int32_t farthest) {
   const std::int64_t width = picture.width();
   if (width < 64 || farthest < 0) return picture;
   const std::int64_t bar = std::max<std::int64_t>(width / 48, 6);
   const std::int64_t margin = bar;
-  const std::int64_t text = std::max<std::int64_t>(1, bar / 6);
-  const std::int64_t height = margin + bar + margin / 2 + 7 * text + margin;
+  const std::int64_t left = margin;
+  const std::int64_t right = width - margin;
+  // The largest labels that fit with a gap of two glyphs between them.
+  std::int64_t text = std::max<std::int64_t>(2, bar / 6);
+  const std::string number = std::to_string(farthest);
+  std::string far = number + (farthest == 1 ? " step" : " steps");
+  const auto fits = [&] { return TextWidth("0", text) + TextWidth(far, text) + 12 * text <= right - left; };
+  while (!fits() && text > 1) --text;
+  if (!fits()) far = number;
+  while (!fits() && text > 1) --text;
+  const bool labelled = fits();
+  const std::int64_t height = margin + bar + (labelled ? margin / 2 + 7 * text : 0) + margin;
   Raster out(static_cast<std::int32_t>(width), static_cast<std::int32_t>(picture.height() + height), kKeyBackground);
   for (std::int32_t y = 0; y < picture.height(); ++y)
     for (std::int32_t x = 0; x < picture.width(); ++x) out.Set(x, y, picture.At(x, y));
   const std::int64_t top = picture.height() + margin;
-  const std::int64_t left = margin;
-  const std::int64_t right = width - margin;
   for (std::int64_t x = left; x < right; ++x) {
     const double t = right - left > 1 ? static_cast<double>(x - left) / static_cast<double>(right - left - 1) : 0;
     for (std::int64_t y = top; y < top + bar; ++y) out.Plot(x, y, DepthColour(t));
   }
-  const std::int64_t labels = top + bar + margin / 2;
-  DrawText(out, "0", left, labels, text, kKeyText);
-  const std::string far = std::to_string(farthest) + (farthest == 1 ? " step" : " steps");
-  DrawText(out, far, right - TextWidth(far, text), labels, text, kKeyText);
+  if (labelled) {
+    const std::int64_t labels = top + bar + margin / 2;
+    DrawText(out, "0", left, labels, text, kKeyText);
+    DrawText(out, far, right - TextWidth(far, text), labels, text, kKeyText);
+  }
   return out;
 }
 
