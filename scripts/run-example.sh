@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the gridseek command-line tool and runs it on the bundled maps:
-# a path through the maze and an ore search in the cave, each drawn as a PNG
-# in out/. It installs only the packages that this build needs (as root, when
+# a path through the maze, an ore search in the cave and the depth of every
+# cell of the maze from its corner, each drawn as a PNG in out/. It installs only the packages that this build needs (as root, when
 # any is missing); scripts/test.sh installs the rest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,4 +19,7 @@ echo
 echo "\$ gridseek ore examples/maps/cave.bmp 6 16 --draw out/cave-ore.png"
 "$build/tools/gridseek" ore examples/maps/cave.bmp 6 16 --draw out/cave-ore.png
 echo
-echo "pictures: out/maze-path.png out/cave-ore.png (the tool: $build/tools/gridseek)"
+echo "\$ gridseek tree examples/maps/maze.bmp 1 1 --draw out/maze-depth.png"
+"$build/tools/gridseek" tree examples/maps/maze.bmp 1 1 --draw out/maze-depth.png
+echo
+echo "pictures: out/maze-path.png out/cave-ore.png out/maze-depth.png (the tool: $build/tools/gridseek)"

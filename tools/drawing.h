@@ -1,9 +1,7 @@
 #pragma once
 // Pictures of a search: the map as the library sees it, scaled up with
-// nearest-neighbour pixels, with the result drawn over it.
-//
-// Cells outside the map (they read black to the library) appear hatched in a
-// frame one cell wide, widened where a mark lies further out.
+// nearest-neighbour pixels, with the result drawn over it (see canvas.h for
+// the frame around the map).
 
 #include <cstdint>
 #include <string>
@@ -19,5 +17,11 @@ namespace gstool {
 // that could not be drawn are appended to `warnings`.
 Raster DrawPath(const Raster& map, const PathReport& report, std::int32_t scale, std::vector<std::string>& warnings);
 Raster DrawOre(const Raster& map, const OreReport& report, std::int32_t scale, std::vector<std::string>& warnings);
+
+// The map as read (every cell floor, ore or wall), on the same canvas as the
+// result's picture with these marks; the start (first of `ringed`) is ringed
+// in green, the goal (second) in red.
+Raster DrawReading(const Raster& read, const std::vector<Cell>& marks, const std::vector<Cell>& ringed,
+                   std::int32_t scale, std::vector<std::string>& warnings);
 
 }  // namespace gstool

@@ -1,21 +1,23 @@
-// gridseek: runs one search of the gridseek library on a map file.
+// gridseek: runs a search of the gridseek search library on a map file.
 
-#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "arguments.h"
 #include "bmp_file.h"
+#include "cell_warnings.h"
+#include "depth_drawing.h"
 #include "drawing.h"
-#include "library_loading.h"
 #include "map_loading.h"
 #include "output.h"
-#include "png_file.h"
-#include "records.h"
+#include "picture_files.h"
+#include "search_library.h"
+#include "searches.h"
 
 namespace {
 
@@ -26,97 +28,203 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-void Warn(const std::string& message) { std::cerr << "gridseek: warning: " << message << "\n"; }
-
-std::unique_ptr<GridseekLibrary> LoadLibrary(const Options& options, std::string& error) {
-  if (!options.library.empty()) return GridseekLibrary::Open(options.library, error);
+std::unique_ptr<SearchLibrary> LoadLibrary(const Options& options, std::string& error) {
+  if (!options.library.empty()) return SearchLibrary::Open(options.library, error);
   const auto candidates = DefaultLibraryCandidates();
   std::string tried;
   for (const auto& candidate : candidates) {
     std::error_code ec;
-    if (std::filesystem::exists(candidate, ec)) return GridseekLibrary::Open(candidate, error);
+    if (std::filesystem::exists(candidate, ec)) return SearchLibrary::Open(candidate, error);
     tried += "\n  " + candidate;
   }
-  error = "cannot find the gridseek library; looked for:" + tried + "\nname one with --library PATH";
+  error = std::string("cannot find the gridseek search library (") + SearchLibraryFileName() + "); looked for:" +
+          tried + "\nname one with --library PATH";
   return nullptr;
 }
 
-// A picture whose name ends in .bmp (any case) is written as a 24-bit BMP,
-// any other as a PNG.
-bool DrawsAsBmp(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".bmp";
+// Warnings, each told once: on standard error as they come, and kept for the JSON output.
+class Warnings {
+ public:
+  void Add(const std::string& warning) {
+    for (const auto& known : all_)
+      if (known == warning) return;
+    std::cerr << "gridseek: warning: " << warning << "\n";
+    all_.push_back(warning);
+  }
+  void Add(const std::vector<std::string>& warnings) {
+    for (const auto& w : warnings) Add(w);
+  }
+  const std::vector<std::string>& all() const { return all_; }
+
+ private:
+  std::vector<std::string> all_;
+};
+
+// Everything one run works on.
+struct Session {
+  const Options& options;
+  LoadedMap map;
+  std::unique_ptr<SearchLibrary> library;
+  std::unique_ptr<Searches> searches;
+  std::unique_ptr<SearchMap> exact;   // the map by the exact rule: the pixels' own colours
+  std::unique_ptr<SearchMap> read;    // the map as read under the options; null when they are off
+  Warnings warnings;
+
+  const SearchMap& searched() const { return read ? *read : *exact; }
+  Cell start() const { return {options.x0, options.y0}; }
+  Cell goal() const { return {options.x1, options.y1}; }
+};
+
+// The picture of the map the searches walk, for the heat map and --show-map.
+std::optional<Raster> ReadPicture(const Session& s, const SearchMap& map) {
+  if (!s.map.decodes) return Raster();
+  return ReadBmpPicture(map.Bytes());
 }
 
-// Writes the picture; false (after a message) when it cannot be made or written.
-bool WritePicture(const Options& options, const Raster& picture) {
-  std::error_code ec;
-  const auto parent = std::filesystem::path(options.draw).parent_path();
-  if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
-    Fail(kExitInput, "cannot write " + options.draw + ": no directory " + parent.string());
+// Warns about a start or goal that is not floor. Nothing is said on a map
+// with no readable cell: the map's own warning says that every cell reads
+// black there.
+bool CheckCell(Session& s, CellRole role, Cell cell, std::string& error) {
+  if (!s.map.decodes || !s.exact->HasCells()) return true;
+  std::optional<std::string> warning;
+  if (!NotFloorWarning(role, cell, *s.exact, s.searched(), s.options.reading, *s.searches, warning, error))
+    return false;
+  if (warning) s.warnings.Add(*warning);
+  return true;
+}
+
+// Writes --draw's picture (made by `draw`) and --show-map's, on canvases with
+// the same marks so that the two pictures line up. False after a message.
+template <typename Draw>
+bool WritePictures(Session& s, const std::vector<Cell>& marks, const std::vector<Cell>& ringed, Draw draw) {
+  const Options& o = s.options;
+  if (o.draw.empty() && o.showMap.empty()) return true;
+  const bool drawable = !s.map.decodes || s.map.picture.has_value();
+  if (!drawable) {
+    Fail(kExitInput, "the map is too large to draw");
     return false;
   }
   std::string error;
-  const bool written =
-      DrawsAsBmp(options.draw) ? WriteBmp(options.draw, picture, error) : WritePng(options.draw, picture, error);
-  if (!written) {
-    Fail(kExitInput, error);
-    return false;
+  if (!o.draw.empty()) {
+    std::vector<std::string> notes;
+    const Raster picture = draw(s.map.picture ? *s.map.picture : Raster(), notes);
+    s.warnings.Add(notes);
+    if (!WritePicture(o.draw, picture, error)) {
+      Fail(kExitInput, error);
+      return false;
+    }
+  }
+  if (!o.showMap.empty()) {
+    // Read under the options, even when they are off, so the picture shows
+    // the three kinds of cell the searches tell apart.
+    std::unique_ptr<SearchMap> read = s.searches->OpenRead(s.map.bmp, o.reading, error);
+    if (read == nullptr) {
+      Fail(kExitLibrary, error);
+      return false;
+    }
+    const std::optional<Raster> kinds = ReadPicture(s, *read);
+    std::vector<std::string> notes;
+    const Raster picture = DrawReading(kinds ? *kinds : Raster(), marks, ringed, o.scale, notes);
+    s.warnings.Add(notes);
+    if (!WritePicture(o.showMap, picture, error)) {
+      Fail(kExitInput, error);
+      return false;
+    }
   }
   return true;
 }
 
-int Run(const Options& options) {
-  if (!options.draw.empty() && !DrawsAsBmp(options.draw) && !kPngSupported)
-    return Fail(kExitUsage, "--draw " + options.draw +
-                                ": this gridseek writes BMP pictures only; give the picture a name ending in .bmp");
-  LoadedMap map;
+int RunPath(Session& s) {
+  const Options& o = s.options;
   std::string error;
-  if (!LoadMap(options.map, map, error)) return Fail(kExitInput, error);
-  for (const auto& warning : map.warnings) Warn(warning);
-
-  const auto library = LoadLibrary(options, error);
-  if (library == nullptr) return Fail(kExitLibrary, error);
-
-  // What the drawing shows: the picture the library reads, nothing when the
-  // map does not decode (every cell reads black then).
-  const bool drawable = !map.decodes || map.picture.has_value();
-  if (!options.draw.empty() && !drawable) return Fail(kExitInput, "the map is too large to draw");
-  const Raster empty;
-  const Raster& seen = map.picture ? *map.picture : empty;
-  std::vector<std::string> drawingWarnings;
-
-  int status = kExitFound;
-  if (options.command == Command::kPath) {
-    PathReport report{options.map, map.decodes, {options.x0, options.y0}, {options.x1, options.y1}, {}};
-    if (!DecodePathRecord(library->FindPath(map.bmp, options.x0, options.y0, options.x1, options.y1), report.cells,
-                          error))
+  if (!CheckCell(s, CellRole::kStart, s.start(), error)) return Fail(kExitLibrary, error);
+  if (!(s.goal() == s.start()) && !CheckCell(s, CellRole::kGoal, s.goal(), error)) return Fail(kExitLibrary, error);
+  PathReport report{o.map, s.map.decodes, o.reading, s.start(), s.goal(), false, {}, o.nearest, std::nullopt};
+  PathAnswer answer;
+  if (!s.searches->Path(s.searched(), s.start(), s.goal(), o.nearest, answer, error)) return Fail(kExitLibrary, error);
+  report.reachesGoal = answer.reachesGoal;
+  report.cells = std::move(answer.cells);
+  if (o.waypoints) {
+    report.waypoints.emplace();
+    if (!report.cells.empty() && !s.searches->Waypoints(s.searched(), report.cells, *report.waypoints, error))
       return Fail(kExitLibrary, error);
-    status = report.cells.empty() ? kExitNotFound : kExitFound;
-    if (!options.draw.empty()) {
-      const Raster picture = DrawPath(seen, report, options.scale, drawingWarnings);
-      for (const auto& w : drawingWarnings) Warn(w);
-      if (!WritePicture(options, picture)) return kExitInput;
-    }
-    std::vector<std::string> warnings = map.warnings;
-    warnings.insert(warnings.end(), drawingWarnings.begin(), drawingWarnings.end());
-    if (options.json) PrintPathJson(std::cout, report, warnings);
-    else PrintPathText(std::cout, report);
-  } else {
-    OreReport report{options.map, map.decodes, {options.x0, options.y0}, std::nullopt};
-    if (!DecodeOreRecord(library->FindOre(map.bmp, options.x0, options.y0), report.hit, error))
-      return Fail(kExitLibrary, error);
-    status = report.hit ? kExitFound : kExitNotFound;
-    if (!options.draw.empty()) {
-      const Raster picture = DrawOre(seen, report, options.scale, drawingWarnings);
-      for (const auto& w : drawingWarnings) Warn(w);
-      if (!WritePicture(options, picture)) return kExitInput;
-    }
-    std::vector<std::string> warnings = map.warnings;
-    warnings.insert(warnings.end(), drawingWarnings.begin(), drawingWarnings.end());
-    if (options.json) PrintOreJson(std::cout, report, warnings);
-    else PrintOreText(std::cout, report);
+  }
+  std::vector<Cell> marks = report.cells;
+  marks.push_back(report.start);
+  marks.push_back(report.goal);
+  const bool written = WritePictures(s, marks, {report.start, report.goal},
+                                     [&](const Raster& map, std::vector<std::string>& notes) {
+                                       return DrawPath(map, report, o.scale, notes);
+                                     });
+  if (!written) return kExitInput;
+  if (o.json) PrintPathJson(std::cout, report, s.warnings.all());
+  else PrintPathText(std::cout, report);
+  return report.reachesGoal ? kExitFound : kExitNotFound;
+}
+
+int RunOre(Session& s) {
+  const Options& o = s.options;
+  std::string error;
+  if (!CheckCell(s, CellRole::kStart, s.start(), error)) return Fail(kExitLibrary, error);
+  OreReport report{o.map, s.map.decodes, o.reading, s.start(), std::nullopt};
+  if (!s.searches->Ore(s.searched(), s.start(), report.hit, error)) return Fail(kExitLibrary, error);
+  std::vector<Cell> marks{report.start};
+  if (report.hit) {
+    marks.push_back(report.hit->cell);
+    marks.push_back(OrePixel(*report.hit));
+  }
+  const bool written = WritePictures(s, marks, {report.start},
+                                     [&](const Raster& map, std::vector<std::string>& notes) {
+                                       return DrawOre(map, report, o.scale, notes);
+                                     });
+  if (!written) return kExitInput;
+  if (o.json) PrintOreJson(std::cout, report, s.warnings.all());
+  else PrintOreText(std::cout, report);
+  return report.hit ? kExitFound : kExitNotFound;
+}
+
+int RunTree(Session& s) {
+  const Options& o = s.options;
+  std::string error;
+  if (!CheckCell(s, CellRole::kStart, s.start(), error)) return Fail(kExitLibrary, error);
+  DepthField field;
+  if (!s.searches->Tree(s.searched(), s.start(), o.oreFlood, field, error)) return Fail(kExitLibrary, error);
+  TreeReport report{o.map, s.map.decodes, o.reading, s.start(), o.oreFlood, field.reached, FindFarthest(field)};
+  std::optional<Raster> walked;
+  if (s.read != nullptr && !o.draw.empty()) walked = ReadPicture(s, *s.read);
+  const bool written = WritePictures(s, {report.start}, {report.start},
+                                     [&](const Raster& map, std::vector<std::string>& notes) {
+                                       return DrawDepth(walked ? *walked : map, field, report.start, o.scale, notes);
+                                     });
+  if (!written) return kExitInput;
+  if (o.json) PrintTreeJson(std::cout, report, s.warnings.all());
+  else PrintTreeText(std::cout, report);
+  return report.farthest ? kExitFound : kExitNotFound;
+}
+
+int Run(const Options& options) {
+  Session s{options, {}, nullptr, nullptr, nullptr, nullptr, {}};
+  std::string error;
+  if (!LoadMap(options.map, s.map, error)) return Fail(kExitInput, error);
+  s.warnings.Add(s.map.warnings);
+
+  s.library = LoadLibrary(options, error);
+  if (s.library == nullptr) return Fail(kExitLibrary, error);
+  s.searches = Searches::Start(*s.library, error);
+  if (s.searches == nullptr) return Fail(kExitLibrary, error);
+  s.exact = s.searches->OpenExact(s.map.bmp, error);
+  if (s.exact == nullptr) return Fail(kExitLibrary, error);
+  if (!options.reading.Exact()) {
+    s.read = s.searches->OpenRead(s.map.bmp, options.reading, error);
+    if (s.read == nullptr) return Fail(kExitLibrary, error);
+  }
+
+  int status = kExitLibrary;
+  switch (options.command) {
+    case Command::kPath: status = RunPath(s); break;
+    case Command::kOre: status = RunOre(s); break;
+    case Command::kTree: status = RunTree(s); break;
+    case Command::kNone: break;
   }
   std::cout.flush();
   if (!std::cout) return Fail(kExitInput, "cannot write the result to standard output");

@@ -80,6 +80,8 @@ struct PngLayout {
 bool ReadHeader(png_structp png, png_infop info, PngLayout* layout) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_benign_errors(png, 0);  // a damaged file is refused, not patched up
+  // The size is checked against kMaxPngSide after the header, with a message of our own.
+  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   layout->width = png_get_image_width(png, info);

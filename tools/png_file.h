@@ -30,8 +30,8 @@ bool DecodePng(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>&
 
 bool WritePng(const std::string& path, const Raster& picture, std::string& error);
 
-// Maps larger than this on a side are refused: the result records hold
-// coordinates in signed 16-bit words.
-inline constexpr std::uint32_t kMaxPngSide = 32767;
+// PNGs larger than this on a side are refused before their pixels are read:
+// libpng's own default guard against a small file that claims a vast picture.
+inline constexpr std::uint32_t kMaxPngSide = 1000000;
 
 }  // namespace gstool

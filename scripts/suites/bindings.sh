@@ -20,6 +20,8 @@ build=build/bindings
 cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DGRIDSEEK_BUILD_TESTS=OFF -DGRIDSEEK_BUILD_BENCH=OFF >/dev/null
 cmake --build $build -j"$(nproc)" --target gridseek gridseek_cli >/dev/null
 lib=$root/$build/src/libgridseek.so.0
+# The tool asks the search library of the same build (the same searches).
+search_lib=$root/$build/src/libgridseek_search.so.0
 tool=$root/$build/tools/gridseek
 mkdir -p $build/csharp
 exe=$build/csharp/GridseekExample.exe
@@ -48,12 +50,15 @@ with open(f"{work}/broken.bmp", "wb") as f:
     f.write(b"BM" + bytes(20))
 EOF
 
-# The tool's JSON answers in the examples' words, then "status N".
+# The tool's JSON answers in the examples' words, then "status N". The tool
+# prints exact coordinates; the examples print the two exports' 16-bit words
+# (each coordinate's low 16 bits, signed), and the ore pixel as that word
+# plus the direction's step.
 expected() {
   local map=$1 x1=$2 y1=$3 x2=$4 y2=$5 ox=$6 oy=$7 path_json ore_json status
-  path_json=$("$tool" path "$map" "$x1" "$y1" "$x2" "$y2" --json --library "$lib" 2>/dev/null) && status=0 || status=$?
+  path_json=$("$tool" path "$map" "$x1" "$y1" "$x2" "$y2" --json --library "$search_lib" 2>/dev/null) && status=0 || status=$?
   [[ $status -le 1 ]] || { echo "bindings: the tool fails on path $map $x1 $y1 $x2 $y2 ($status)" >&2; return 1; }
-  ore_json=$("$tool" ore "$map" "$ox" "$oy" --json --library "$lib" 2>/dev/null) && status=0 || status=$?
+  ore_json=$("$tool" ore "$map" "$ox" "$oy" --json --library "$search_lib" 2>/dev/null) && status=0 || status=$?
   [[ $status -le 1 ]] || { echo "bindings: the tool fails on ore $map $ox $oy ($status)" >&2; return 1; }
   echo "library: $lib"
   echo "map: $map ($(stat -c %s "$map") bytes)"
@@ -61,17 +66,21 @@ expected() {
 import json, sys
 path, ore = json.loads(sys.argv[1]), json.loads(sys.argv[2])
 cell = lambda c: f"({c[0]}, {c[1]})"
+word = lambda v: (v + 0x8000) % 0x10000 - 0x8000
+words = lambda c: [word(c[0]), word(c[1])]
 question = f"{cell(path['start'])} to {cell(path['goal'])}"
 if path["found"]:
     print(f"path from {question}: {path['length']} cells")
-    cells = path["cells"]
+    cells = [words(c) for c in path["cells"]]
     for first in range(0, len(cells), 8):
         print("  " + " ".join(cell(c) for c in cells[first:first + 8]))
 else:
     print(f"no path from {question}")
 if ore["found"]:
-    print(f"ore next to cell {cell(ore['cell'])}: direction {ore['direction']} ({ore['side']}), "
-          f"black pixel at {cell(ore['ore'])}")
+    hit = words(ore["cell"])
+    pixel = [hit[i] + ore["ore"][i] - ore["cell"][i] for i in (0, 1)]
+    print(f"ore next to cell {cell(hit)}: direction {ore['direction']} ({ore['side']}), "
+          f"black pixel at {cell(pixel)}")
 else:
     print(f"no ore reachable from {cell(ore['start'])}")
 print("status", 0 if path["found"] and ore["found"] else 1)
@@ -120,9 +129,9 @@ rooms=$work/two-rooms.bmp
 broken=$work/broken.bmp
 # The made maps are what they are meant to be: the rooms decode and their
 # flood runs out; the broken file does not decode.
-grep -q '"found": false' <("$tool" ore "$rooms" 1 1 --json --library "$lib") ||
+grep -q '"found": false' <("$tool" ore "$rooms" 1 1 --json --library "$search_lib") ||
   { echo "bindings: the flood in $rooms finds ore" >&2; exit 1; }
-grep -q '"map_decodes": false' <("$tool" ore "$broken" 1 1 --json --library "$lib" 2>/dev/null) ||
+grep -q '"map_decodes": false' <("$tool" ore "$broken" 1 1 --json --library "$search_lib" 2>/dev/null) ||
   { echo "bindings: $broken decodes" >&2; exit 1; }
 
 # map, path from (x1, y1) to (x2, y2), ore search from (ox, oy)

@@ -17,7 +17,8 @@ import zlib
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MAPS = os.path.join(ROOT, "examples", "maps")
 TOOL = os.environ.get("GRIDSEEK_TOOL", os.path.join(ROOT, "build", "release", "tools", "gridseek"))
-LIBRARY = os.environ.get("GRIDSEEK_LIBRARY")
+LIBRARY = os.environ.get("GRIDSEEK_LIBRARY")  # the search library the tool loads
+TWO_EXPORT_LIBRARY = os.environ.get("GRIDSEEK_TWO_EXPORT_LIBRARY")  # libgridseek, which the tool does not load
 
 # Exit codes.
 FOUND, NOT_FOUND, USAGE, INPUT, LIBRARY_PROBLEM = 0, 1, 2, 3, 4
@@ -27,6 +28,10 @@ START_GREEN = (20, 170, 60)
 GOAL_RED = (220, 30, 30)
 PATH_LINE = (20, 60, 200)
 ORE_MARK = (235, 0, 200)
+WAYPOINT = (255, 120, 0)
+# The heat map: the ends of its ramp, walls and floor the flood does not reach.
+RAMP_NEAR, RAMP_FAR = (68, 1, 84), (253, 231, 37)
+HEAT_WALL, HEAT_UNREACHED, HEAT_UNREACHED_HATCH = (40, 40, 46), (214, 214, 218), (196, 196, 202)
 
 SIDES = {1: (-1, 1, "lower left"), 2: (0, 1, "below"), 3: (1, 1, "lower right"), 4: (1, 0, "right"),
          5: (1, -1, "upper right"), 6: (0, -1, "above"), 7: (-1, -1, "upper left"), 8: (-1, 0, "left")}
@@ -219,8 +224,10 @@ class Help(unittest.TestCase):
     def test_help_shows_usage_and_examples(self):
         code, out, _ = run("--help")
         self.assertEqual(code, 0)
-        for text in ("gridseek path MAP X0 Y0 X1 Y1", "gridseek ore MAP X Y", "--draw OUT.png", "--json",
-                     "--library PATH", "Exit codes", "Examples:", "examples/maps/maze.bmp"):
+        for text in ("gridseek path MAP X0 Y0 X1 Y1", "gridseek ore MAP X Y", "gridseek tree MAP X Y", "--draw OUT.png",
+                     "--show-map OUT.png", "--json", "--nearest", "--waypoints", "--ore", "--tolerance N",
+                     "--clearance R", "--floor-colour RRGGBB[:TOL]", "--ore-colour RRGGBB[:TOL]", "--library PATH",
+                     "Exit codes", "Examples:", "examples/maps/maze.bmp"):
             self.assertIn(text, out)
 
     def test_version(self):
@@ -264,10 +271,10 @@ class PathCommand(Workspace):
         code, out, _ = run("path", map_path("field.bmp"), "-1", "0", "0", "0", "--json")
         self.assertEqual(code, FOUND)
         self.assertEqual(json.loads(out)["cells"], [[-1, 0], [0, 0]])
-        # The record holds the low 16 bits, signed.
+        # Exact 32-bit coordinates, not the low 16 bits of a word.
         code, out, _ = run("path", map_path("field.bmp"), "--json", "--", "40000", "-40000", "40000", "-40000")
         self.assertEqual(code, FOUND)
-        self.assertEqual(json.loads(out)["cells"], [[-25536, 25536], [-25536, 25536]])
+        self.assertEqual(json.loads(out)["cells"], [[40000, -40000], [40000, -40000]])
 
     def test_png_map_gives_the_same_path_as_the_bmp(self):
         rows = ["..........", ".######...", "......#...", "..g...#...", "......#..."]
@@ -291,6 +298,49 @@ class PathCommand(Workspace):
         self.assertEqual((doc["cell"], doc["direction"]), ([0, 1], 1))
         code, out, _ = run("path", path, "0", "1", "2", "1", "--json")
         self.assertNotIn([1, 1], json.loads(out)["cells"])
+
+
+class ExactCoordinates(Workspace):
+    """Cells past 32767 come out as they are, in text and JSON: no 16-bit words."""
+
+    def test_wide_maps(self):
+        # 70,000 x 3: a white middle row in grey; outside the map reads black.
+        wide = self.write("wide.bmp", bmp24([[(128, 128, 128)] * 70000, [(255, 255, 255)] * 70000,
+                                             [(128, 128, 128)] * 70000]))
+        # 40,000 x 1, all white, as a PNG.
+        row = self.write("row.png", png([[(255, 255, 255)] * 40000]))
+        cases = [  # (arguments, JSON fields expected, a line the text holds)
+            (["path", wide, "40000", "1", "69990", "1"],
+             {"start": [40000, 1], "goal": [69990, 1], "length": 29991},
+             "(40000, 1) (40001, 1)"),
+            (["path", row, "39990", "0", "39999", "0"],
+             {"found": True, "length": 10, "cells": [[x, 0] for x in range(39990, 40000)]},
+             "path from (39990, 0) to (39999, 0): 10 cells"),
+            (["ore", wide, "50000", "1"],
+             {"cell": [69999, 1], "direction": 3, "ore": [70000, 2]},
+             "ore next to cell (69999, 1): direction 3 (lower right), black pixel at (70000, 2)"),
+            (["tree", wide, "50000", "1"],
+             {"reached": 70000, "farthest_depth": 50000, "farthest": [0, 1], "farthest_count": 1},
+             "path search tree from (50000, 1): 70000 cells reached; the farthest, 50000 steps away: (0, 1)"),
+            (["path", wide, "-40000", "1", "-40000", "1"],
+             {"cells": [[-40000, 1], [-40000, 1]]},
+             "(-40000, 1) (-40000, 1)"),
+            (["path", wide, "-2147483648", "1", "-2147483648", "1"],
+             {"cells": [[-2147483648, 1], [-2147483648, 1]]},
+             "(-2147483648, 1) (-2147483648, 1)"),
+        ]
+        for args, fields, line in cases:
+            with self.subTest(args=args[0:1] + args[2:]):
+                code, out, err = run(*args, "--json")
+                self.assertEqual(code, FOUND, err)
+                doc = json.loads(out)
+                self.assertEqual({k: doc[k] for k in fields}, fields)
+                if "cells" in doc:
+                    self.assertEqual(len(doc["cells"]), doc["length"])
+                    self.assertEqual((doc["cells"][0], doc["cells"][-1]), (doc["start"], doc["goal"]))
+                code, out, _ = run(*args)
+                self.assertEqual(code, FOUND)
+                self.assertIn(line, out)
 
 
 class PngMaps(Workspace):
@@ -564,8 +614,8 @@ class BadInput(Workspace):
         raw = b"".join(png_scanline([v for p in row for v in p], 8) for row in pixels)
         bad_crc = bytearray(good)
         bad_crc[idat_crc] ^= 0xFF
-        wide = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 40000, 1, 1, 0, 0, 0, 0))
-        tall = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 40000, 1, 0, 0, 0, 0))
+        wide = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1000001, 1, 1, 0, 0, 0, 0))
+        tall = png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1000001, 1, 0, 0, 0, 0))
         cases = {
             "garbage.png": (b"\x89PNG\r\n\x1a\n" + b"\x00" * 40, "cannot decode the PNG"),
             "truncated.png": (png(pixels_from_text(["...", "..."]))[:40], "cannot decode the PNG"),
@@ -586,9 +636,9 @@ class BadInput(Workspace):
                                 png_of([[(0,)]], 0, 8)[33:], "cannot decode the PNG"),
             "tRNS of the wrong length.png": (png_of([[(1, 2, 3)]], 2, 8, trns=b"\0\1"), "cannot decode the PNG"),
             "wide.png": (PNG_SIGNATURE + wide + good[idat - 4:],
-                         "the PNG is 40000 x 1 pixels; at most 32767 on a side"),
+                         "the PNG is 1000001 x 1 pixels; at most 1000000 on a side"),
             "tall.png": (PNG_SIGNATURE + tall + good[idat - 4:],
-                         "the PNG is 1 x 40000 pixels; at most 32767 on a side"),
+                         "the PNG is 1 x 1000001 pixels; at most 1000000 on a side"),
         }
         for name, (data, message) in cases.items():
             with self.subTest(name=name):
@@ -715,6 +765,528 @@ class BadInput(Workspace):
             self.skipTest("no libc path in /proc/self/maps")
         self.assert_fails(["ore", map_path("maze.bmp"), "1", "1", "--library", libc], LIBRARY_PROBLEM,
                           "is not a gridseek library")
+
+
+# The three kinds of cell of a map as read, as --show-map draws them.
+FLOOR, WALL, ORE = (255, 255, 255), (128, 128, 128), (0, 0, 0)
+NEIGHBOURS = [(-1, 1), (0, 1), (1, 1), (1, 0), (1, -1), (0, -1), (-1, -1), (-1, 0)]
+FAR = "1000000"  # a start far off the map: no mark covers it, and the map lies at (1, 1) in its picture
+
+
+def read_kind(colour, keys=(), tolerance=0):
+    """A pixel's kind: the first key (colour, tolerance, kind) within its
+    tolerance in every channel, else floor within `tolerance` of white, ore
+    within it of black, wall otherwise."""
+    for key, key_tolerance, kind in keys:
+        if all(abs(c - k) <= key_tolerance for c, k in zip(colour, key)):
+            return kind
+    if all(255 - c <= tolerance for c in colour):
+        return FLOOR
+    return ORE if all(c <= tolerance for c in colour) else WALL
+
+
+def read_map(pixels, keys=(), tolerance=0, clearance=0):
+    """The map as read: each cell's kind, then for an agent of radius r, ore
+    where its square holds ore, else wall where it holds wall or reaches past
+    the edge, else floor."""
+    kinds = [[read_kind(c, keys, tolerance) for c in row] for row in pixels]
+    height, width = len(kinds), len(kinds[0])
+    r = clearance
+    out = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            square = [kinds[v][u] for v in range(y - r, y + r + 1) for u in range(x - r, x + r + 1)
+                      if 0 <= u < width and 0 <= v < height]
+            if ORE in square:
+                row.append(ORE)
+            elif WALL in square or x < r or y < r or x + r >= width or y + r >= height:
+                row.append(WALL)
+            else:
+                row.append(FLOOR)
+        out.append(row)
+    return out
+
+
+def flood(kinds, start):
+    """Breadth-first depths over floor from `start` (expanded whatever it
+    is), eight-way: {cell: steps}."""
+    height, width = len(kinds), len(kinds[0])
+    depth = {start: 0}
+    frontier = [start]
+    while frontier:
+        following = []
+        for x, y in frontier:
+            for dx, dy in NEIGHBOURS:
+                c = (x + dx, y + dy)
+                if c not in depth and 0 <= c[0] < width and 0 <= c[1] < height and kinds[c[1]][c[0]] == FLOOR:
+                    depth[c] = depth[(x, y)] + 1
+                    following.append(c)
+        frontier = following
+    return depth
+
+
+def straight_walk(a, b):
+    """The cells a straight walk from a to b steps to: along the longer axis
+    (x when as long) one cell a step, across it the cell nearest the exact
+    line, of two as near the one farther from a."""
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    n = max(abs(dx), abs(dy))
+    sx, sy = (dx > 0) - (dx < 0), (dy > 0) - (dy < 0)
+    cells = []
+    for i in range(1, n + 1):
+        if abs(dx) >= abs(dy):
+            cells.append((ax + sx * i, ay + sy * ((2 * abs(dy) * i + n) // (2 * n))))
+        else:
+            cells.append((ax + sx * ((2 * abs(dx) * i + n) // (2 * n)), ay + sy * i))
+    return cells
+
+
+def random_picture(rnd, width, height):
+    """A small noisy picture: near-white floor, grey walls, near-black ore,
+    a light-blue carpet and a few colours anywhere."""
+    def near(base, spread):
+        return tuple(min(255, max(0, c + rnd.randint(-spread, spread))) for c in base)
+
+    choices = [((250, 250, 250), 8)] * 6 + [((128, 128, 128), 30)] * 2 + [((8, 8, 8), 10), ((150, 190, 230), 12)]
+    rows = []
+    for _ in range(height):
+        row = []
+        for _ in range(width):
+            base, spread = rnd.choice(choices)
+            row.append(near(base, spread) if rnd.random() < 0.9 else tuple(rnd.randrange(256) for _ in range(3)))
+        rows.append(row)
+    return rows
+
+
+def option_args(keys, tolerance, clearance):
+    args = ["--tolerance", str(tolerance), "--clearance", str(clearance)]
+    for colour, key_tolerance, kind in keys:
+        args += ["--floor-colour" if kind == FLOOR else "--ore-colour", "%02X%02X%02X:%d" % (*colour, key_tolerance)]
+    return args
+
+
+class ReadingOptions(Workspace):
+    """--tolerance, --clearance, --floor-colour and --ore-colour, against the
+    rules worked out here on random small pictures (--show-map draws the map
+    as read)."""
+
+    def shown_map(self, path, width, height, args):
+        out = os.path.join(self.dir, "read.png")
+        code, _, err = run("ore", path, FAR, FAR, "--show-map", out, "--scale", "1", *args)
+        self.assertEqual(code, FOUND, err)
+        _, _, rows = read_png(out)
+        return [row[1:width + 1] for row in rows[1:height + 1]]
+
+    def test_show_map_is_the_reading_on_random_pictures(self):
+        rnd = random.Random(25)
+        for case in range(30):
+            width, height = rnd.randint(1, 14), rnd.randint(1, 10)
+            pixels = random_picture(rnd, width, height)
+            keys = [(tuple(rnd.randrange(256) for _ in range(3)) if rnd.random() < 0.3 else (150, 190, 230),
+                     rnd.choice([0, 10, 40]), rnd.choice([FLOOR, ORE])) for _ in range(rnd.choice([0, 0, 1, 2]))]
+            tolerance, clearance = rnd.choice([0, 4, 12, 127]), rnd.choice([0, 0, 1, 2])
+            path = self.write(f"r{case}.bmp", bmp24(pixels))
+            with self.subTest(case=case, keys=keys, tolerance=tolerance, clearance=clearance):
+                self.assertEqual(self.shown_map(path, width, height, option_args(keys, tolerance, clearance)),
+                                 read_map(pixels, keys, tolerance, clearance))
+
+    def test_without_options_the_map_reads_by_the_exact_rule(self):
+        pixels = [[(255, 255, 255), (254, 255, 255), (0, 0, 0), (1, 0, 0), (128, 128, 128)]]
+        self.assertEqual(self.shown_map(self.write("m.bmp", bmp24(pixels)), 5, 1, []),
+                         [[FLOOR, WALL, ORE, WALL, WALL]])
+
+    def test_the_first_key_that_matches_wins(self):
+        pixels = [[(100, 100, 100), (110, 100, 100), (255, 255, 255)]]
+        path = self.write("m.bmp", bmp24(pixels))
+        cases = [  # (arguments, reading)
+            (["--floor-colour", "646464:10", "--ore-colour", "646464:10"], [FLOOR, FLOOR, FLOOR]),
+            (["--ore-colour", "#646464", "--floor-colour", "646464:10"], [ORE, FLOOR, FLOOR]),
+            (["--ore-colour", "FFFFFF", "--floor-colour", "6e6464"], [WALL, FLOOR, ORE]),
+            (["--floor-color", "646464:9"], [FLOOR, WALL, FLOOR]),
+        ]
+        for args, reading in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.shown_map(path, 3, 1, args), [reading])
+
+    def test_a_noisy_copy_needs_a_tolerance_to_give_the_clean_path(self):
+        rnd = random.Random(90)
+        rows = ["..........", ".######...", "......#...", "..g...#...", "......#..#"]
+        clean = pixels_from_text(rows)
+        noisy = [[tuple(c - rnd.randint(0, 6) if c == 255 else c + rnd.randint(0, 6) for c in p) for p in row]
+                 for row in clean]
+        clean_path = self.write("clean.bmp", bmp24(clean))
+        noisy_path = self.write("noisy.png", png(noisy))
+        question = ("path", "0", "4", "9", "3", "--json")
+        code, out, _ = run(question[0], clean_path, *question[1:])
+        self.assertEqual(code, FOUND)
+        expected = json.loads(out)["cells"]
+        code, out, err = run(question[0], noisy_path, *question[1:])
+        self.assertEqual((code, json.loads(out)["cells"]), (NOT_FOUND, []))
+        self.assertIn("the start (0, 4) is not floor: its pixel reads #", err)
+        code, out, err = run(question[0], noisy_path, *question[1:], "--tolerance", "6")
+        self.assertEqual((code, err), (FOUND, ""))
+        doc = json.loads(out)
+        self.assertEqual(doc["cells"], expected)
+        self.assertEqual(doc["reading"], {"tolerance": 6, "clearance": 0, "keys": []})
+
+    def test_clearance_closes_narrow_gaps(self):
+        # A wall across the middle with a gap 3 cells wide.
+        rows = ["." * 15] * 5 + ["######...######"] + ["." * 15] * 5
+        path = self.write("gap.bmp", bmp24(pixels_from_text(rows)))
+        for clearance, found in ((0, True), (1, True), (2, False)):
+            with self.subTest(clearance=clearance):
+                code, out, err = run("path", path, "7", "2", "7", "8", "--clearance", str(clearance), "--json")
+                self.assertEqual((code, json.loads(out)["found"]), (FOUND if found else NOT_FOUND, found))
+                self.assertEqual(err, "")
+
+    def test_ore_and_tree_use_the_reading(self):
+        # A carpet down the middle: a floor key lets the floods across it, an
+        # ore key makes it what the ore search finds first.
+        pixels = pixels_from_text(["....."] * 3)
+        for y in range(3):
+            pixels[y][2] = (150, 190, 230)
+        pixels[1][4] = (0, 0, 0)
+        path = self.write("carpet.bmp", bmp24(pixels))
+        cases = [  # (arguments, JSON fields)
+            (["ore", path, "1", "1"], {"cell": [0, 2], "direction": 1}),
+            (["ore", path, "1", "1", "--ore-colour", "96BEE6"], {"cell": [1, 1], "direction": 3}),
+            (["tree", path, "0", "1"], {"reached": 6, "farthest_depth": 1}),
+            (["tree", path, "0", "1", "--floor-colour", "96BEE6:3"], {"reached": 14, "farthest_depth": 4}),
+            (["tree", path, "0", "1", "--floor-colour", "96BEE6", "--ore"], {"reached": 14, "farthest_depth": 4}),
+            (["tree", path, "0", "1", "--ore-colour", "96BEE6"], {"reached": 6, "farthest_depth": 1}),
+        ]
+        for args, fields in cases:
+            with self.subTest(args=args[2:]):
+                code, out, _ = run(*args, "--json")
+                self.assertEqual(code, FOUND)
+                doc = json.loads(out)
+                self.assertEqual({k: doc[k] for k in fields}, fields)
+
+    def test_bad_option_values(self):
+        maze = map_path("maze.bmp")
+        cases = [  # (option, value, message)
+            ("--tolerance", "128", "--tolerance must be an integer from 0 to 127, not '128'"),
+            ("--tolerance", "-1", "--tolerance must be an integer from 0 to 127"),
+            ("--clearance", "65536", "--clearance must be an integer from 0 to 65535, not '65536'"),
+            ("--clearance", "x", "--clearance must be an integer"),
+            ("--floor-colour", "FFFFF", "--floor-colour takes a colour RRGGBB"),
+            ("--floor-colour", "FFFFFFF", "--floor-colour takes a colour RRGGBB"),
+            ("--floor-colour", "GGFFFF", "--floor-colour takes a colour RRGGBB"),
+            ("--ore-colour", "000000:256", "--ore-colour takes a colour RRGGBB"),
+            ("--ore-colour", "000000:", "--ore-colour takes a colour RRGGBB"),
+            ("--ore-colour", "000000:-1", "--ore-colour takes a colour RRGGBB"),
+        ]
+        for option, value, message in cases:
+            with self.subTest(option=option, value=value):
+                code, out, err = run("path", maze, "1", "1", "3", "1", option, value)
+                self.assertEqual((code, out), (USAGE, ""))
+                self.assertIn(message, err)
+
+
+class StartAndGoalWarnings(Workspace):
+    """A start or goal that is not floor is named, with its colour and why,
+    whatever the options; the search still runs."""
+
+    ROWS = ["........", ".gg.....", "........", ".....#..", "........"]
+
+    def test_warnings(self):
+        path = self.write("w.bmp", bmp24(pixels_from_text(self.ROWS)))
+        near = [row[:] for row in pixels_from_text(self.ROWS)]
+        near[2][6] = (250, 252, 254)
+        near_path = self.write("near.bmp", bmp24(near))
+        exact = "(floor is exactly white, #FFFFFF)"
+        cases = [  # (arguments, exit code, the warnings)
+            (["path", path, "0", "0", "7", "4"], FOUND, []),
+            (["path", path, "1", "1", "7", "4"], FOUND,
+             [f"the start (1, 1) is not floor: its pixel reads #808080, which is wall {exact}; the search starts "
+              "there all the same and steps only onto floor"]),
+            (["path", path, "0", "0", "2", "1"], NOT_FOUND,
+             [f"the goal (2, 1) is not floor: its pixel reads #808080, which is wall {exact}; no path can end there"]),
+            (["path", path, "0", "0", "5", "3"], NOT_FOUND,
+             ["the goal (5, 3) is not floor: its pixel reads #000000, which is ore (ore is exactly black, #000000); "
+              "no path can end there"]),
+            (["path", path, "0", "0", "8", "2"], NOT_FOUND,
+             ["the goal (8, 2) is not floor: it lies outside the map (8 x 5), where every position reads black "
+              "(#000000), as ore; no path can end there"]),
+            (["path", path, "1", "1", "1", "1"], FOUND,  # the goal is the start: one warning
+             [f"the start (1, 1) is not floor: its pixel reads #808080, which is wall {exact}; the search starts "
+              "there all the same and steps only onto floor"]),
+            (["path", near_path, "0", "0", "6", "2"], NOT_FOUND,
+             [f"the goal (6, 2) is not floor: its pixel reads #FAFCFE, which is wall {exact}; no path can end there"]),
+            (["path", near_path, "0", "0", "6", "2", "--tolerance", "4"], NOT_FOUND,
+             ["the goal (6, 2) is not floor: its pixel reads #FAFCFE, which is wall (floor is within 4 of white); "
+              "no path can end there"]),
+            (["path", near_path, "0", "0", "6", "2", "--tolerance", "5"], FOUND, []),
+            (["path", near_path, "0", "0", "6", "2", "--floor-colour", "FAFCFE:0", "--tolerance", "1"], FOUND, []),
+            (["path", near_path, "0", "0", "6", "2", "--ore-colour", "FAFAFA:4"], NOT_FOUND,
+             ["the goal (6, 2) is not floor: its pixel reads #FAFCFE, which is ore (ore is #FAFAFA within 4 or "
+              "exactly black, #000000); no path can end there"]),
+            (["path", path, "5", "1", "7", "0", "--clearance", "1"], NOT_FOUND,
+             ["the goal (7, 0) is not floor for an agent of clearance 1: its pixel reads #FFFFFF, floor, but the "
+              "3 x 3 square around it holds wall or reaches past the map's edge; no path can end there"]),
+            (["path", path, "5", "1", "6", "2", "--clearance", "1"], NOT_FOUND,
+             ["the goal (6, 2) is not floor for an agent of clearance 1: its pixel reads #FFFFFF, floor, but the "
+              "3 x 3 square around it holds ore; no path can end there"]),
+            (["path", path, "2", "2", "1", "3", "--clearance", "1"], FOUND,
+             ["the start (2, 2) is not floor for an agent of clearance 1: its pixel reads #FFFFFF, floor, but the "
+              "3 x 3 square around it holds wall or reaches past the map's edge; the search starts there all the "
+              "same and steps only onto floor"]),
+            (["ore", path, "2", "1"], FOUND,
+             [f"the start (2, 1) is not floor: its pixel reads #808080, which is wall {exact}; the search starts "
+              "there all the same and steps only onto floor"]),
+            (["tree", path, "-1", "0", "--ore"], FOUND,
+             ["the start (-1, 0) is not floor: it lies outside the map (8 x 5), where every position reads black "
+              "(#000000), as ore; the search starts there all the same and steps only onto floor"]),
+        ]
+        for args, code, warnings in cases:
+            with self.subTest(args=args[0:1] + args[2:]):
+                got, out, err = run(*args)
+                self.assertEqual(got, code, err)
+                self.assertEqual(err, "".join(f"gridseek: warning: {w}\n" for w in warnings))
+                got, out, _ = run(*args, "--json")
+                self.assertEqual(json.loads(out)["warnings"], warnings)
+
+    def test_no_path_says_why(self):
+        # The goal in a wall, as the text says it: "no path" on standard output, the reason on standard error.
+        code, out, err = run("path", map_path("field.bmp"), "2", "20", "14", "5")
+        self.assertEqual((code, out), (NOT_FOUND, "no path from (2, 20) to (14, 5)\n"))
+        self.assertIn("the goal (14, 5) is not floor: its pixel reads #283CA0, which is wall", err)
+
+
+class NearestCell(Workspace):
+    """--nearest: the path to the reached cell nearest an unreachable goal."""
+
+    def test_nearest_against_a_flood_on_random_maps(self):
+        rnd = random.Random(3)
+        for case in range(25):
+            width, height = rnd.randint(3, 12), rnd.randint(3, 9)
+            rows = ["".join(rnd.choice("....g#") for _ in range(width)) for _ in range(height)]
+            kinds = [[TEXT_COLOURS[c] for c in row] for row in rows]
+            path = self.write(f"n{case}.bmp", bmp24(pixels_from_text(rows)))
+            start = (rnd.randrange(width), rnd.randrange(height))
+            goal = (rnd.randrange(-2, width + 2), rnd.randrange(-2, height + 2))
+            depth = flood(kinds, start)
+            with self.subTest(case=case, rows=rows, start=start, goal=goal):
+                code, out, _ = run("path", path, *map(str, start + goal), "--nearest", "--json")
+                doc = json.loads(out)
+                cells = [tuple(c) for c in doc["cells"]]
+                if goal in depth and goal != start or goal == start:
+                    self.assertEqual((code, doc["found"], doc["nearest"]), (FOUND, True, None))
+                    continue
+                distance = lambda c: max(abs(c[0] - goal[0]), abs(c[1] - goal[1]))
+                least = min(distance(c) for c in depth)
+                fewest = min(depth[c] for c in depth if distance(c) == least)
+                self.assertEqual((code, doc["found"]), (NOT_FOUND, False))
+                self.assertEqual((list(cells[-1]), doc["nearest_distance"]), (doc["nearest"], least))
+                self.assertEqual((distance(cells[-1]), depth.get(cells[-1])), (least, fewest))
+                self.assertEqual(cells[0], start)
+                self.assertEqual(len(cells), max(2, fewest + 1))  # the start twice when it is the nearest
+                self.assertTrue(all(abs(a[0] - b[0]) <= 1 and abs(a[1] - b[1]) <= 1 and b in depth
+                                    for a, b in zip(cells, cells[1:])))
+
+    def test_nearest_in_words_and_without_the_option(self):
+        path = self.write("walled.bmp", bmp24(pixels_from_text(["....g...", "....g...", "....g..."])))
+        code, out, _ = run("path", path, "0", "1", "7", "1", "--nearest")
+        self.assertEqual(code, NOT_FOUND)
+        self.assertEqual(out, "no path from (0, 1) to (7, 1)\n"
+                              "nearest reachable cell to the goal: (3, 1), 4 cells from it; path to it: 4 cells\n"
+                              "  (0, 1) (1, 1) (2, 1) (3, 1)\n")
+        code, out, _ = run("path", path, "0", "1", "7", "1")
+        self.assertEqual((code, out), (NOT_FOUND, "no path from (0, 1) to (7, 1)\n"))
+        code, out, _ = run("path", path, "0", "1", "7", "1", "--json")
+        self.assertNotIn("nearest", json.loads(out))
+
+    def test_nearest_is_drawn(self):
+        path = self.write("walled.bmp", bmp24(pixels_from_text(["....g...", "....g...", "....g..."])))
+        out_png = os.path.join(self.dir, "n.png")
+        code, _, _ = run("path", path, "0", "1", "7", "1", "--nearest", "--draw", out_png, "--scale", "10")
+        self.assertEqual(code, NOT_FOUND)
+        _, _, rows = read_png(out_png)
+        centre = lambda c: rows[(c[1] + 1) * 10 + 5][(c[0] + 1) * 10 + 5]
+        self.assertEqual((centre((0, 1)), centre((7, 1)), centre((1, 1))), (START_GREEN, GOAL_RED, PATH_LINE))
+        # The nearest cell is ringed in the goal's red, its path line still in its middle.
+        self.assertEqual(centre((3, 1)), PATH_LINE)
+        self.assertIn(GOAL_RED, rows[2 * 10 + 5][(3 + 1) * 10:(3 + 2) * 10 + 8])
+
+
+class WaypointsOption(Workspace):
+    def test_waypoints_walk_straight_over_floor(self):
+        cases = [  # (map, start, goal, options)
+            (map_path("field.bmp"), (2, 20), (60, 30), []),
+            (map_path("maze.bmp"), (1, 1), (39, 29), []),
+            (map_path("cave.bmp"), (2, 2), (20, 28), ["--tolerance", "30"]),
+            (map_path("field.bmp"), (2, 20), (60, 30), ["--clearance", "2", "--tolerance", "8"]),
+            (map_path("field.bmp"), (2, 20), (60, 30), ["--clearance", "2", "--nearest"]),
+        ]
+        for name, start, goal, options in cases:
+            with self.subTest(map=os.path.basename(name), options=options):
+                code, out, _ = run("path", name, *map(str, start + goal), "--waypoints", "--json", *options)
+                doc = json.loads(out)
+                self.assertEqual(code, FOUND if doc["found"] else NOT_FOUND)
+                cells = [tuple(c) for c in doc["cells"]]
+                waypoints = [tuple(c) for c in doc["waypoints"]]
+                self.assertEqual((waypoints[0], waypoints[-1]), (cells[0], cells[-1]))
+                at = [cells.index(w) for w in waypoints]
+                self.assertEqual(at, sorted(set(at)))
+                self.assertLess(len(waypoints), len(cells))
+                with open(name, "rb") as f:
+                    kinds = self.reading_of(name, f.read(), options)
+                for a, b in zip(waypoints, waypoints[1:]):
+                    self.assertTrue(all(kinds[y][x] == FLOOR for x, y in straight_walk(a, b)), (a, b))
+
+    def reading_of(self, name, data, options):
+        width, height = struct.unpack("<ii", data[18:26])
+        out = os.path.join(self.dir, "read.png")
+        code, _, err = run("ore", name, FAR, FAR, "--show-map", out, "--scale", "1",
+                           *[o for o in options if o != "--nearest"])
+        self.assertEqual(code, FOUND, err)
+        _, _, rows = read_png(out)
+        return [row[1:width + 1] for row in rows[1:height + 1]]
+
+    def test_waypoints_in_words_and_drawn(self):
+        out_png = os.path.join(self.dir, "w.png")
+        code, out, _ = run("path", map_path("field.bmp"), "2", "20", "60", "30", "--waypoints", "--draw", out_png,
+                           "--scale", "10")
+        self.assertEqual(code, FOUND)
+        lines = out.splitlines()
+        at = lines.index("waypoints: 9")
+        waypoints = [tuple(map(int, c)) for c in re.findall(r"\((-?\d+), (-?\d+)\)", " ".join(lines[at + 1:]))]
+        self.assertEqual(len(waypoints), 9)
+        _, _, rows = read_png(out_png)
+        centre = lambda c: rows[(c[1] + 1) * 10 + 5][(c[0] + 1) * 10 + 5]
+        self.assertEqual(centre(waypoints[0]), START_GREEN)
+        self.assertEqual(centre(waypoints[-1]), GOAL_RED)
+        for w in waypoints[1:-1]:
+            self.assertEqual(centre(w), WAYPOINT)
+
+    def test_a_path_not_found_has_no_waypoints(self):
+        code, out, _ = run("path", map_path("field.bmp"), "2", "20", "14", "5", "--waypoints", "--json")
+        self.assertEqual(code, NOT_FOUND)
+        self.assertEqual(json.loads(out)["waypoints"], [])
+
+
+class TreeCommand(Workspace):
+    def test_summary_against_a_flood(self):
+        rnd = random.Random(11)
+        for case in range(20):
+            width, height = rnd.randint(1, 12), rnd.randint(1, 9)
+            rows = ["".join(rnd.choice(".....g#") for _ in range(width)) for _ in range(height)]
+            kinds = [[TEXT_COLOURS[c] for c in row] for row in rows]
+            path = self.write(f"t{case}.bmp", bmp24(pixels_from_text(rows)))
+            start = (rnd.randrange(width), rnd.randrange(height))
+            depth = flood(kinds, start)
+            deepest = max(depth.values())
+            farthest = sorted((y, x) for (x, y), d in depth.items() if d == deepest)
+            expected = {"found": True, "reached": len(depth), "farthest_depth": deepest,
+                        "farthest": [farthest[0][1], farthest[0][0]], "farthest_count": len(farthest)}
+            for flood_kind in ("path", "ore"):
+                with self.subTest(case=case, rows=rows, start=start, flood=flood_kind):
+                    args = ["tree", path, *map(str, start), "--json"] + (["--ore"] if flood_kind == "ore" else [])
+                    code, out, _ = run(*args)
+                    doc = json.loads(out)
+                    self.assertEqual(code, FOUND)
+                    self.assertEqual(doc["flood"], flood_kind)
+                    self.assertEqual({k: doc[k] for k in expected}, expected)
+
+    def test_in_words(self):
+        cases = [
+            (["tree", map_path("maze.bmp"), "1", "1"],
+             "path search tree from (1, 1): 599 cells reached; the farthest, 231 steps away: (27, 17)\n", FOUND),
+            (["tree", map_path("cave.bmp"), "6", "16", "--ore"],
+             "ore flood from (6, 16): 786 cells reached; the farthest, 46 steps away: (45, 2) and 10 more\n", FOUND),
+            (["tree", map_path("maze.bmp"), "-5", "-5"],
+             "path search tree from (-5, -5): no cell of the map reached\n", NOT_FOUND),
+        ]
+        for args, text, status in cases:
+            with self.subTest(args=args[2:]):
+                code, out, _ = run(*args)
+                self.assertEqual((code, out), (status, text))
+        code, out, _ = run("tree", map_path("maze.bmp"), "-5", "-5", "--json")
+        doc = json.loads(out)
+        self.assertEqual((doc["found"], doc["reached"], doc["farthest"], doc["farthest_depth"]), (False, 0, None, None))
+
+    def test_heat_map(self):
+        out_png = os.path.join(self.dir, "depth.png")
+        code, out, _ = run("tree", map_path("cave.bmp"), "6", "16", "--json", "--draw", out_png, "--scale", "10")
+        self.assertEqual(code, FOUND)
+        doc = json.loads(out)
+        width, height, rows = read_png(out_png)
+        self.assertEqual(width, (48 + 2) * 10)
+        self.assertGreater(height, (32 + 2) * 10)  # the key below the map
+        centre = lambda c: rows[(c[1] + 1) * 10 + 5][(c[0] + 1) * 10 + 5]
+        self.assertEqual(centre(doc["farthest"]), RAMP_FAR)
+        self.assertEqual(centre((6, 16)), (255, 255, 255))  # the start's marker
+        self.assertEqual(centre((0, 0)), HEAT_WALL)
+        self.assertEqual(centre((39, 14)), (0, 0, 0))  # ore
+        # The cells the flood does not reach, hatched in light grey.
+        self.assertTrue(set(rows[(28 + 1) * 10 + y][(42 + 1) * 10 + x] for x in range(10) for y in range(10))
+                        <= {HEAT_UNREACHED, HEAT_UNREACHED_HATCH})
+        # A depth between: a colour of the ramp, neither end.
+        cell = doc["farthest"]
+        self.assertNotIn(centre((cell[0] - 10, cell[1])), (RAMP_NEAR, RAMP_FAR, HEAT_WALL))
+        # The key, below the map, runs from the near end of the ramp to the far end.
+        background = rows[-1][0]
+        ends = [(row[0], row[-1]) for row in ([c for c in row if c != background] for row in rows[(32 + 2) * 10:])
+                if row]
+        self.assertIn((RAMP_NEAR, RAMP_FAR), ends)
+
+    def test_ore_heat_map_and_reading(self):
+        out_png = os.path.join(self.dir, "depth.bmp")
+        code, _, err = run("tree", map_path("cave.bmp"), "6", "16", "--ore", "--clearance", "1", "--draw", out_png)
+        self.assertEqual((code, err), (FOUND, ""))
+        self.assertEqual(read_bmp24(out_png)[0], (48 + 2) * 20)
+
+
+class PictureNames(Workspace):
+    """A picture is written in the format its name says, PNG or BMP; any other name is refused before anything
+    is searched or written."""
+
+    def test_names(self):
+        maze = map_path("maze.bmp")
+        cases = [  # (option, file name, written as: "png", "bmp" or None)
+            ("--draw", "route.jpg", None), ("--draw", "route.jpeg", None), ("--draw", "route.gif", None),
+            ("--draw", "route", None), ("--draw", "route.png.txt", None), ("--show-map", "map.webp", None),
+            ("--show-map", "map", None), ("-o", "route.JPG", None),
+            ("--draw", "route.png", "png"), ("--draw", "route.PNG", "png"), ("--draw", "route.Bmp", "bmp"),
+            ("--show-map", "map.bmp", "bmp"), ("--show-map", "map.png", "png"),
+        ]
+        for option, name, kind in cases:
+            with self.subTest(option=option, name=name):
+                out = os.path.join(self.dir, name)
+                code, stdout, err = run("path", maze, "1", "1", "39", "29", option, out)
+                if kind is None:
+                    self.assertEqual((code, stdout), (USAGE, ""))
+                    self.assertIn(f"gridseek: {option} {out}: pictures are written as PNG or BMP files; give the "
+                                  "picture a name ending in .png or .bmp", err)
+                    self.assertFalse(os.path.exists(out))
+                else:
+                    self.assertEqual(code, FOUND)
+                    with open(out, "rb") as f:
+                        self.assertEqual(f.read(2), b"\x89P" if kind == "png" else b"BM")
+                    os.remove(out)
+
+    def test_show_map_lines_up_with_the_drawing(self):
+        draw, shown = os.path.join(self.dir, "d.png"), os.path.join(self.dir, "s.png")
+        code, _, _ = run("path", map_path("maze.bmp"), "1", "1", "39", "29", "--draw", draw, "--show-map", shown,
+                         "--scale", "6")
+        self.assertEqual(code, FOUND)
+        drawn, read = read_png(draw), read_png(shown)
+        self.assertEqual(drawn[:2], read[:2])
+        # The maze's walls are black: ore by the exact rule.
+        self.assertEqual(read[2][(0 + 1) * 6 + 3][(15 + 1) * 6 + 3], ORE)
+        self.assertEqual(read[2][(1 + 1) * 6 + 3][(3 + 1) * 6 + 3], FLOOR)
+
+
+@unittest.skipUnless(TWO_EXPORT_LIBRARY and os.path.exists(TWO_EXPORT_LIBRARY),
+                     "GRIDSEEK_TWO_EXPORT_LIBRARY names the two-export library, built")
+class TwoExportLibrary(unittest.TestCase):
+    def test_is_named_as_such(self):
+        code, out, err = run("ore", map_path("maze.bmp"), "1", "1", "--library", TWO_EXPORT_LIBRARY)
+        self.assertEqual((code, out), (LIBRARY_PROBLEM, ""))
+        self.assertIn(f"{TWO_EXPORT_LIBRARY} is the gridseek library of the two exports; the tool needs the search "
+                      "library", err)
 
 
 @unittest.skipUnless(LIBRARY, "GRIDSEEK_LIBRARY names the build to compare with")
