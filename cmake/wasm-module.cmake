@@ -28,6 +28,13 @@ set_source_files_properties(${gridseek_sources} TARGET_DIRECTORY gridseek_wasm
 # size: at -O3 its loops over the report's text would unroll into some 15 KB;
 # at -Oz it adds 3 KB.
 set_source_files_properties(bitmap/map_report.cpp TARGET_DIRECTORY gridseek_wasm PROPERTIES COMPILE_OPTIONS -Oz)
+# Picture reading runs once per map placed with picture options: compiled for
+# size (-Os), it is 11 KB smaller than with the searches' unrolling and reads
+# a 2048 x 2048 picture as fast, within the noise. At -Oz its clearance
+# filter takes about 1.4 times as long. The other cold files (the search
+# library's map, status and picture functions, the module's shims) gain
+# nothing: at -Oz the module grows by 0.9 KB, as less is inlined.
+set_source_files_properties(bitmap/picture_reading.cpp TARGET_DIRECTORY gridseek_wasm PROPERTIES COMPILE_OPTIONS -Os)
 # The search library's functions, by the names its header declares.
 file(STRINGS ${PROJECT_SOURCE_DIR}/include/gridseek_search.h gridseek_search_declarations
   REGEX "^GRIDSEEK_SEARCH_API .*[(]")
