@@ -200,13 +200,12 @@ function readPlaceOptions(options) {
     if (typeof key !== 'object' || key === null) throw new TypeError(`gridseek: ${what} must be an object {colour, tolerance, kind}, not ${kindOf(key)}`);
     const [r, g, b] = readColour(key.colour, `${what}.colour`);
     const within = key.tolerance === undefined ? 0 : wholeNumber(key.tolerance, `${what}.tolerance`, 0, MAX_KEY_TOLERANCE);
-    const kind = CELL_KINDS[key.kind];
-    if (typeof key.kind !== 'string' || kind === undefined) {
+    if (typeof key.kind !== 'string' || !Object.hasOwn(CELL_KINDS, key.kind)) {
       throw new TypeError(`gridseek: ${what}.kind must be 'floor' or 'ore', not ${typeof key.kind === 'string' ? `'${key.kind}'` : kindOf(key.kind)}`);
     }
     words[3 * i] = (b << 16) | (g << 8) | r;
     words[3 * i + 1] = within;
-    words[3 * i + 2] = kind;
+    words[3 * i + 2] = CELL_KINDS[key.kind];
   });
   if (tolerance === 0 && clearance === 0 && keys.length === 0) return null;
   return { tolerance, clearance, keys: words };

@@ -180,6 +180,8 @@ test('wrong arguments of the queries throw, and the map keeps working', () => {
     ['keys not in an array', { keys: { colour: [0, 0, 0] } }, TypeError, 'gridseek: keys must be an array of {colour, tolerance, kind}, not an object'],
     ['a key of another kind', { keys: [{ colour: [0, 0, 0], kind: 'wall' }] }, TypeError, "gridseek: keys[0].kind must be 'floor' or 'ore', not 'wall'"],
     ['a key without a kind', { keys: [{ colour: [0, 0, 0] }] }, TypeError, "gridseek: keys[0].kind must be 'floor' or 'ore', not undefined"],
+    ['a key of an inherited name', { keys: [{ colour: [0, 0, 0], kind: 'toString' }] }, TypeError,
+      "gridseek: keys[0].kind must be 'floor' or 'ore', not 'toString'"],
     ['a key colour of two numbers', { keys: [{ colour: [0, 0], kind: 'ore' }] }, TypeError, 'gridseek: keys[0].colour must hold three numbers [r, g, b]; this one holds 2'],
     ['a key tolerance of 256', { keys: [{ colour: [0, 0, 0], tolerance: 256, kind: 'ore' }] }, RangeError,
       'gridseek: keys[0].tolerance must be a whole number from 0 to 255, not 256'],
