@@ -517,7 +517,7 @@ function oreResult(x, y, direction) {
 // Checks that `point` is an array [x, y] of two elements; coordinate() reads
 // and checks each of its two numbers.
 function checkPoint(point, what) {
-  if (!(Array.isArray(point) || ArrayBuffer.isView(point))) {
+  if (!(Array.isArray(point) || ArrayBuffer.isView(point)) || point instanceof DataView) {
     throw new TypeError(`gridseek: ${what} must be an array [x, y], not ${kindOf(point)}`);
   }
   if (point.length !== 2) {

@@ -178,6 +178,8 @@ test('misuse of a placed map throws, and the map keeps working', () => {
       'gridseek: start must hold two numbers [x, y]; this one holds 3'],
     ['a start of text', () => placed.findPath('01', [1, 1]), TypeError, 'gridseek: start must be an array [x, y], not a string'],
     ['no goal', () => placed.findPath([0, 0]), TypeError, 'gridseek: goal must be an array [x, y], not undefined'],
+    ['a goal of a DataView', () => placed.findPath([0, 0], new DataView(new ArrayBuffer(8))), TypeError,
+      'gridseek: goal must be an array [x, y], not an object'],
     ['a goal of text', () => placed.findPath([0, 0], ['1', 1]), TypeError, 'gridseek: goal[0] must be a number, not string'],
     ['a fractional start', () => placed.findOre([0.5, 1]), RangeError, 'gridseek: start[0] must be an integer, not 0.5'],
     ['paint outside', () => placed.setPixels([0, 0, 4, 1], [0, 0, 0]), RangeError,
