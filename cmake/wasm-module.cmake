@@ -2,16 +2,16 @@
 # from src/CMakeLists.txt, whose source lists it builds from.
 #
 # Its whole surface: the exports 寻路, 寻矿, the search library's functions
-# (include/gridseek_search.h), allocate, release, the traced
-# searches (trace_path, trace_ore, trace_limit, trace_cells, trace_count,
-# trace_total), map_report (interface/wasm_map_report.cpp: a map's header
-# check in words, for hosts), ore_marks_read_black (the same file: whether the
-# ore search's marks read as ore on a map) and memory, and one import,
+# (include/gridseek_search.h; hosts read a map's header check in words from
+# gridseek_describe_map), allocate, release, the traced searches (trace_path,
+# trace_ore, trace_limit, trace_cells, trace_count, trace_total),
+# ore_marks_read_black (interface/wasm_ore_marks.cpp: whether the ore search's
+# marks read as ore on a map) and memory, and one import,
 # gridseek.out_of_memory (common/out_of_memory.cpp). There is no
 # start-up code: the module is linked without an entry point and without the
 # C runtime's start files, so nothing may need a constructor
 # (-Wglobal-constructors) and statics get no exit-time destructors.
-add_executable(gridseek_wasm interface/wasm_memory.cpp interface/wasm_trace.cpp interface/wasm_map_report.cpp
+add_executable(gridseek_wasm interface/wasm_memory.cpp interface/wasm_trace.cpp interface/wasm_ore_marks.cpp
   ${gridseek_sources} ${gridseek_export_sources} ${gridseek_search_interface_sources})
 set_target_properties(gridseek_wasm PROPERTIES OUTPUT_NAME gridseek SUFFIX .wasm POSITION_INDEPENDENT_CODE OFF)
 target_include_directories(gridseek_wasm PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
@@ -28,6 +28,13 @@ set_source_files_properties(${gridseek_sources} TARGET_DIRECTORY gridseek_wasm
 # size: at -O3 its loops over the report's text would unroll into some 15 KB;
 # at -Oz it adds 3 KB.
 set_source_files_properties(bitmap/map_report.cpp TARGET_DIRECTORY gridseek_wasm PROPERTIES COMPILE_OPTIONS -Oz)
+# Picture reading runs once per map placed with picture options: compiled for
+# size (-Os), it is 11 KB smaller than with the searches' unrolling and reads
+# a 2048 x 2048 picture as fast, within the noise. At -Oz its clearance
+# filter takes about 1.4 times as long. The other cold files (the search
+# library's map, status and picture functions, the module's shims) gain
+# nothing: at -Oz the module grows by 0.9 KB, as less is inlined.
+set_source_files_properties(bitmap/picture_reading.cpp TARGET_DIRECTORY gridseek_wasm PROPERTIES COMPILE_OPTIONS -Os)
 # The search library's functions, by the names its header declares.
 file(STRINGS ${PROJECT_SOURCE_DIR}/include/gridseek_search.h gridseek_search_declarations
   REGEX "^GRIDSEEK_SEARCH_API .*[(]")

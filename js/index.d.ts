@@ -15,15 +15,90 @@
  * const map = gs.placeMap(imageData);                  // copied into the module once
  * map.setPixels([5, 5, 6, 5], [0, 0, 0]);              // paints two cells black, in place
  * map.findPath([1, 1], [39, 29]);
+ * const tree = map.searchTree([1, 1]);                 // depth and parent of every cell
+ * tree.pathTo([39, 29]);                               // the same path, from the tree
  * map.dispose();
  */
 
+/** A typed array of numbers (not of bigints). */
+export type NumberArray =
+  | Int8Array | Uint8Array | Uint8ClampedArray | Int16Array | Uint16Array | Int32Array | Uint32Array
+  | Float32Array | Float64Array;
+
 /**
- * A cell: [x, y], two integers (an array or a typed array of length 2). Cells
- * a search starts from or goes to must lie in the map: 0 <= x < width and
- * 0 <= y < height.
+ * A cell: [x, y], two integers, as an array or a typed array of length 2
+ * (`Int32Array.of(x, y)`). Cells a search starts from or goes to must lie in
+ * the map: 0 <= x < width and 0 <= y < height.
  */
-export type Point = readonly [x: number, y: number];
+export type Point = readonly [x: number, y: number] | NumberArray;
+
+/**
+ * Cells: an array of {@link Point}s, or their x, y pairs laid out flat
+ * (`[x0, y0, x1, y1, ...]` or a typed array such as an Int32Array). A path
+ * as findPath gives it is one.
+ */
+export type Points = readonly Point[] | readonly number[] | NumberArray;
+
+/**
+ * Path questions: an array of [start, goal] pairs of {@link Point}s, or
+ * their numbers laid out flat (`[sx, sy, gx, gy, ...]`, or a typed array).
+ */
+export type PointPairs = ReadonlyArray<readonly [start: Point, goal: Point]> | readonly number[] | NumberArray;
+
+/** Options of a path query on a placed map. */
+export interface PathOptions {
+  /**
+   * When the goal cannot be reached, the path to the reached cell nearest
+   * it: the least Chebyshev distance max(|x - gx|, |y - gy|), then the fewest
+   * steps from the start, then the cell the search expands first. The start
+   * counts as reached, so there is always a path; it ends at the goal
+   * exactly when the goal is reachable. Off by default (null then).
+   */
+  nearest?: boolean;
+}
+
+/** The flood a search tree holds. */
+export type TreeKind = 'path' | 'ore';
+
+export interface TreeOptions {
+  /**
+   * 'path' (the default): the path search's flood, whose walks are exactly
+   * findPath's paths. 'ore': the ore search's breadth-first flood over
+   * floor, not stopped by ore, whose depths are the fewest eight-way steps.
+   */
+  kind?: TreeKind;
+}
+
+/** A colour with its own tolerance, read as floor or as ore ({@link PlaceOptions.keys}). */
+export interface ColourKey {
+  colour: readonly [r: number, g: number, b: number] | NumberArray;
+  /** How far each channel may lie from the colour, 0 to 255; 0 by default. */
+  tolerance?: number;
+  kind: 'floor' | 'ore';
+}
+
+/**
+ * How placeMap reads a picture (every option off by default: the exact
+ * rule, white floor and black ore, and the map's bytes as they are). With
+ * any option on, the placed map is the 24-bit BMP the library makes of the
+ * picture: white floor, black ore, grey 0x808080 wall.
+ */
+export interface PlaceOptions {
+  /**
+   * 0 to 127: a pixel no key matches is floor when each of its channels lies
+   * within this of white (255), ore when within this of black, else wall.
+   * Screenshots, scaled or compressed pictures (JPEG) rarely hold exact white.
+   */
+  tolerance?: number;
+  /** Colours read as floor or ore; the first key that matches a pixel wins. */
+  keys?: readonly ColourKey[];
+  /**
+   * The radius r of an agent that covers (2r + 1) x (2r + 1) cells, 0 to
+   * 65535: a cell is ore when that square around it holds ore, else wall
+   * when it holds wall or reaches past the picture's edge, else floor.
+   */
+  clearance?: number;
+}
 
 /**
  * A picture of RGBA bytes, as a canvas `ImageData` holds it: `width * height`
@@ -38,7 +113,7 @@ export interface ImageDataLike {
 /**
  * A map for either search:
  *
- * - BMP file bytes (`Uint8Array`, `ArrayBuffer` or any other view of bytes),
+ * - BMP file bytes (`Uint8Array`, `ArrayBuffer`, `SharedArrayBuffer` or any other view of bytes),
  *   handed to the library exactly as they are: "BM" header, a 40-byte or
  *   12-byte info header, uncompressed, 1, 4, 8, 16, 24 or 32 bits per pixel.
  *   Bytes that the library does not read as such a BMP (a PNG, a cut-off
@@ -54,7 +129,7 @@ export interface ImageDataLike {
  *   white stays white (passable) at alpha 255 only. A picture of 0 x 0 (or
  *   0 x n) pixels is a map without cells.
  */
-export type GridMap = ArrayBuffer | ArrayBufferView | ImageDataLike;
+export type GridMap = ArrayBufferLike | ArrayBufferView | ImageDataLike;
 
 /** Where the black pixel lies from the cell, by direction code 1 to 8. */
 export type Side =
@@ -148,10 +223,7 @@ export interface Gridseek {
    *
    * @returns the cell and where its black neighbour lies, or `null` when the
    *   flood runs out without finding one. The cell's coordinates are exact on
-   *   maps up to 65536 cells a side; on a wider (or higher) map, the record
-   *   holds a coordinate's low 16 bits only, and the answer is the cell with
-   *   those bits nearest to the start (ties to the smaller), which is exact
-   *   whenever the cell lies less than 32768 columns (rows) from the start.
+   *   maps of any size.
    * @throws {TypeError} as for {@link Gridseek.findPath}.
    * @throws {MapError} as for {@link Gridseek.findPath}.
    * @throws {RangeError} as for {@link Gridseek.findPath}.
@@ -162,13 +234,15 @@ export interface Gridseek {
   /**
    * Places a map in a module instance of its own, copied there once (a
    * picture becomes its 24-bit BMP, {@link toBmp}) and checked as the
-   * searches check it, for many searches without a copy each.
-   * @throws {TypeError} when the map has the wrong type.
+   * searches check it, for many searches without a copy each. With picture
+   * options, the map read by them ({@link PlaceOptions}).
+   * @throws {TypeError} when the map or an option has the wrong type.
    * @throws {MapError} when the bytes are not a BMP file the library reads.
-   * @throws {RangeError} when the map is too large for a call.
+   * @throws {RangeError} when the map is too large for a call, or an option
+   *   lies outside its range.
    * @throws {Error} when the module's memory cannot hold it.
    */
-  placeMap(map: GridMap): PlacedMap;
+  placeMap(map: GridMap, options?: PlaceOptions): PlacedMap;
 
   /**
    * What the library makes of a map, without searching it: its size as the
@@ -202,11 +276,44 @@ export interface Trace<R> {
 }
 
 /**
- * A map in the module's memory ({@link Gridseek.placeMap}). Its searches give
- * exactly what {@link Gridseek.findPath} and {@link Gridseek.findOre} give on
- * the same map, and throw the same errors. Searches only read the map;
- * setPixels paints it in place. Its memory stays with it until dispose();
- * every use after that throws an Error.
+ * The flood of one search from its start over a placed map
+ * ({@link PlacedMap.searchTree}): for every cell, row by row from the top
+ * (index y * width + x), its depth and the direction of its parent. Treat
+ * the arrays as read-only: pathTo walks the tree as the search made it.
+ */
+export interface SearchTree {
+  readonly kind: TreeKind;
+  readonly start: readonly [x: number, y: number];
+  readonly width: number;
+  readonly height: number;
+  /** Steps from the start: 0 at the start, -1 where the flood does not reach. */
+  readonly depth: Int32Array;
+  /**
+   * The direction code 1 to 8 ({@link DIRECTIONS}) of the cell's parent as
+   * seen from the cell; 0 at the start and where not reached.
+   */
+  readonly parentDirection: Uint8Array;
+  /** How many cells the flood reached, the start included. */
+  readonly reached: number;
+  /**
+   * The path from the start to `goal` along the parents: for a 'path' tree
+   * exactly findPath(start, goal) of the map when the tree was made (the
+   * start twice for the start itself; null where not reached).
+   * @throws {RangeError} for a goal outside the map; {@link Error} once the map is disposed.
+   */
+  pathTo(goal: Point): Path | null;
+}
+
+/**
+ * A map in the module's memory ({@link Gridseek.placeMap}), queried through
+ * the search library (gridseek_search.h) with exact 32-bit coordinates. Its
+ * searches give exactly what {@link Gridseek.findPath} and
+ * {@link Gridseek.findOre} give on the same map, and throw the same errors
+ * for the same arguments. Searches only read the map; setPixels paints it in
+ * place, and the next query sees the change. Its memory stays with it until
+ * dispose(); every use after that throws an Error. A query that needs more
+ * memory than the module can have throws an Error ("gridseek: out of memory:
+ * ..."), and the map keeps working.
  */
 export interface PlacedMap {
   /** Width in cells, from the map's header (0 when the header's is negative). */
@@ -222,8 +329,51 @@ export interface PlacedMap {
    */
   readonly notes: readonly string[];
 
-  findPath(start: Point, goal: Point): Path | null;
+  /**
+   * findPath of {@link Gridseek}; with `{nearest: true}`, an unreachable goal
+   * gives the path to the reached cell nearest it ({@link PathOptions}).
+   */
+  findPath(start: Point, goal: Point, options?: PathOptions): Path | null;
   findOre(start: Point): OreResult | null;
+
+  /**
+   * One flood from `start` over everything it reaches: the depth and parent
+   * direction of every cell, and the path to any of them
+   * ({@link SearchTree.pathTo}). Costs about one findPath to the farthest cell.
+   * @throws {RangeError} for a start outside the map; {@link Error} when the
+   *   module's memory cannot hold the arrays (5 bytes a cell).
+   */
+  searchTree(start: Point, options?: TreeOptions): SearchTree;
+
+  /**
+   * The paths from one start to each goal, each the same as findPath's (null
+   * where unreachable), for the cost of one flood to the farthest goal.
+   * @throws {RangeError} for a start or goal outside the map (named by its index).
+   */
+  findPaths(start: Point, goals: Points): Array<Path | null>;
+
+  /**
+   * Many path questions at once: the same answers as findPath for each pair
+   * in turn, with one call into the module.
+   */
+  findMany(pairs: PointPairs, options?: PathOptions): Array<Path | null>;
+
+  /**
+   * The few cells of a path an agent can walk straight between: the start,
+   * the turning points and the goal. A straight walk from a to b steps along
+   * the longer axis one cell at a time, the other coordinate rounded from the
+   * exact line (halves away from a), over floor cells only. A path of one or
+   * two cells is its own waypoints; null gives null.
+   * @throws {RangeError} when consecutive cells are not neighbours.
+   */
+  waypoints(path: Points): Path;
+  waypoints(path: null): null;
+
+  /**
+   * The map's BMP file as it is now, with every change painted (with picture
+   * options, the 24-bit BMP they made), a copy.
+   */
+  bytes(): Uint8Array;
 
   /**
    * Paints cells in place, with the same colour: `xy` holds x, y pairs
@@ -233,8 +383,8 @@ export interface PlacedMap {
    * as it is. Every cell is checked before any is painted.
    * @throws {TypeError} for another depth, or arguments of the wrong type.
    * @throws {RangeError} for a cell outside the map, one whose bytes the
-   *   file does not hold or whose bytes lie in the file's headers, or a
-   *   colour value outside 0..255.
+   *   file does not hold (or does not read: a map stored top row first) or
+   *   whose bytes lie in the file's headers, or a colour value outside 0..255.
    */
   setPixels(xy: ArrayLike<number>, rgb: readonly [r: number, g: number, b: number] | ArrayLike<number>): void;
 

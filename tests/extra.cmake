@@ -24,6 +24,12 @@ add_executable(gridseek_native_results ${CMAKE_CURRENT_SOURCE_DIR}/native_result
 target_link_libraries(gridseek_native_results PRIVATE gridseek_test_support gridseek_test_warnings)
 add_dependencies(gridseek_native_results gridseek)
 
+# Random maps with this build's answers to the search library's queries, for
+# comparing other builds of it (js/test/native-search.test.js).
+add_executable(gridseek_native_search_results ${CMAKE_CURRENT_SOURCE_DIR}/native_search_results.cpp)
+target_link_libraries(gridseek_native_search_results PRIVATE gridseek_test_support gridseek_test_warnings)
+add_dependencies(gridseek_native_search_results gridseek)
+
 # The version stated by the JS package and the manual page is the project's.
 add_test(NAME version.consistent
   COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION} -DSOURCE=${PROJECT_SOURCE_DIR}

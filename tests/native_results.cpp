@@ -27,14 +27,17 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/map_report.h"
 #include "support/bmp_writer.h"
 #include "support/case_file.h"
 #include "support/library_handle.h"
 #include "support/random_maps.h"
+#include "support/result_stream.h"
 
 namespace {
 
+using teststream::PutBytes;
+using teststream::PutReport;
+using teststream::PutU32;
 using testrandom::Bytes;
 using testrandom::RandomMap;
 using testrandom::Rng;
@@ -43,24 +46,6 @@ struct Call {
   std::uint8_t kind = 1;
   std::int32_t args[4] = {0, 0, 0, 0};
 };
-
-void PutU32(std::uint32_t v) {
-  const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                              static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-  std::fwrite(b, 1, 4, stdout);
-}
-
-void PutBytes(const void* data, std::size_t n) {
-  PutU32(static_cast<std::uint32_t>(n));
-  std::fwrite(data, 1, n, stdout);
-}
-
-void PutReport(const Bytes& file) {
-  const std::size_t n = gridseek::DescribeMap(file, nullptr, 0);
-  std::string text(n + 1, '\0');
-  gridseek::DescribeMap(file, text.data(), text.size());
-  PutBytes(text.data(), n);
-}
 
 void PutCall(const Call& c, const Bytes& result) {
   std::fputc(c.kind, stdout);

@@ -35,6 +35,21 @@
 //   package  one gs.findPath / gs.findOre call on the BMP bytes, which copies
 //            the whole map into the module first (a single call, in ms)
 //
+// Then trees and many goals on a placed all-white map (4096 x 4096 by
+// default, 24 bits), from the corner (0, 0); medians of the rounds:
+//
+//   findPath far   placedMap.findPath to the far corner: the flood of the
+//                  whole map, the reference of the rows below
+//   searchTree     the path search's tree of the whole map (its depth and
+//                  parent arrays copied out into JavaScript); and the ore kind
+//   pathTo         one walk of that tree to the far corner (a walk of an
+//                  older tree first copies its directions back into the
+//                  module: at 4096 x 4096, 16 MB in about 5 ms)
+//   findPaths 100  100 goals spread over the map, the far corner last
+//   findMany 10k   10,000 short questions (16 steps each, all over the map)
+//                  in one call, a question's share; beside 10,000
+//                  placedMap.findPath calls, one at a time
+//
 // Run with --expose-gc (npm run bench does), so that the heap is collected,
 // untimed, after each PathFinding.js call, whose grid of millions of nodes
 // would otherwise be collected during the next calls. Each call's own
@@ -42,6 +57,7 @@
 //
 //   node --expose-gc bench.mjs [--quick] [--sizes 2048] [--maps open,maze] [--depths 24,8]
 //                  [--reps N] [--pf-reps N] [--no-pathfinding] [--short-sizes 4096] [--short-only]
+//                  [--tree-sizes 4096] [--trees-only]
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -104,7 +120,7 @@ const kinds = ['open', 'random30', 'maze', 'ore', 'maze-ore'];
 function parseOptions(argv) {
   const o = {
     quick: false, sizes: null, maps: kinds, depths: [24], reps: null, pfReps: null, pathfinding: true,
-    shortSizes: null, shortDepths: [24, 8], shortOnly: false,
+    shortSizes: null, shortDepths: [24, 8], shortOnly: false, treeSizes: null, treesOnly: false,
   };
   for (let i = 0; i < argv.length; ++i) {
     const value = () => {
@@ -122,13 +138,16 @@ function parseOptions(argv) {
       case '--no-pathfinding': o.pathfinding = false; break;
       case '--short-sizes': o.shortSizes = list(value()).map(Number); break;
       case '--short-only': o.shortOnly = true; break;
+      case '--tree-sizes': o.treeSizes = list(value()).map(Number); break;
+      case '--trees-only': o.treesOnly = true; break;
       default:
         throw new Error(`unknown argument ${argv[i]} (use --quick --sizes A,B --maps K,L --depths 24,8 ` +
-          '--reps N --pf-reps N --no-pathfinding --short-sizes A,B --short-only)');
+          '--reps N --pf-reps N --no-pathfinding --short-sizes A,B --short-only --tree-sizes A,B --trees-only)');
     }
   }
   o.sizes ??= o.quick ? [256] : [2048];
   o.shortSizes ??= o.quick ? [512] : [4096];
+  o.treeSizes ??= o.quick ? [512] : [4096];
   o.reps ??= o.quick ? 5 : 15;
   o.pfReps ??= o.quick ? 2 : 3;
   return o;
@@ -300,6 +319,74 @@ async function shortRows(o, gs, raw, host, dir) {
   return { wrong, missed };
 }
 
+const treeColumns = [['query', 14], ['size', 5], ['ms', 10], ['us a question', 13], ['x far', 7]];
+const treeRow = (values) => values.map((v, i) => (i === 0 ? String(v).padEnd(treeColumns[i][1])
+  : String(v).padStart(treeColumns[i][1]))).join(' ');
+
+// Trees and many goals on placed all-white maps, alternating the queries in
+// each round; every answer is checked against findPath's.
+function treeRows(o, gs) {
+  let wrong = 0;
+  console.log('\nTrees and many goals on a placed all-white map from (0, 0), 24 bits. Median ms of the rounds; ' +
+    'x far = / findPath to the far corner\n');
+  console.log(treeRow(treeColumns.map(([name]) => name)));
+  for (const size of o.treeSizes) {
+    const placed = gs.placeMap(solidBmp24(size, size, [255, 255, 255]));
+    const far = [size - 1, size - 1];
+    const goals = Array.from({ length: 100 }, (_, i) => (i === 99 ? far : [(i * 7919) % size, (i * 104729) % size]));
+    const short = new Int32Array(4 * 10000);
+    for (let i = 0; i < 10000; ++i) {
+      const x = (i * 7919) % (size - 16);
+      const y = (i * 104729) % (size - 16);
+      short.set([x, y, x + 16, y + 16], 4 * i);
+    }
+    const problems = [];
+    const times = {};
+    // The heap is collected before each query (untimed), so that none pays for
+    // the garbage of the one before it: a tree leaves 80 MB at 4096 x 4096.
+    const time = (name, run) => {
+      settle();
+      const t0 = performance.now();
+      const result = run();
+      (times[name] ??= []).push(performance.now() - t0);
+      return result;
+    };
+    for (let round = 0; round < o.reps; ++round) {
+      const path = time('findPath far', () => placed.findPath([0, 0], far));
+      const tree = time('searchTree', () => placed.searchTree([0, 0]));
+      const walk = time('pathTo', () => tree.pathTo(far));
+      time('searchTree ore', () => placed.searchTree([0, 0], { kind: 'ore' }));
+      const many = time('findPaths 100', () => placed.findPaths([0, 0], goals));
+      const batch = time('findMany 10k', () => placed.findMany(short));
+      const serial = time('10k findPath', () => {
+        const out = [];
+        for (let i = 0; i < short.length; i += 4) out.push(placed.findPath([short[i], short[i + 1]], [short[i + 2], short[i + 3]]));
+        return out;
+      });
+      if (round === 0) {
+        const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+        if (path === null || !same(walk, path)) problems.push('the tree walk differs from findPath');
+        if (!same(many.at(-1), path) || !same(many.slice(0, 3), goals.slice(0, 3).map((g) => placed.findPath([0, 0], g)))) {
+          problems.push('findPaths differs from findPath');
+        }
+        if (!same(batch, serial)) problems.push('findMany differs from findPath');
+      }
+      settle();
+    }
+    placed.dispose();
+    if (problems.length > 0) ++wrong;
+    const reference = median(times['findPath far']);
+    for (const [name, values] of Object.entries(times)) {
+      const ms = median(values);
+      const questions = name.endsWith('10k') || name === '10k findPath' ? 10000 : name === 'findPaths 100' ? 100 : 1;
+      const ratio = ['searchTree', 'searchTree ore', 'findPaths 100'].includes(name) ? fixed(ms / reference, 2) : '';
+      console.log(`${treeRow([name, size, fixed(ms, 2), fixed((1000 * ms) / questions, 2), ratio])}` +
+        `${problems.length > 0 ? `  WRONG: ${problems.join('; ')}` : ''}`);
+    }
+  }
+  return { wrong };
+}
+
 async function main() {
   const o = parseOptions(process.argv.slice(2));
   const PF = o.pathfinding ? (await import('pathfinding')).default : null;
@@ -310,7 +397,7 @@ async function main() {
   let wrong = 0;
   let missed = 0;
   console.log(`node ${process.version}; ${o.reps} alternating rounds a map`);
-  if (!o.shortOnly) {
+  if (!o.shortOnly && !o.treesOnly) {
     console.log(`PathFinding.js in the first ${o.pfReps} rounds; median wall-clock ms of whole calls; heap ` +
       `${typeof globalThis.gc === 'function' ? '' : 'not '}collected after PathFinding.js calls`);
     console.log('mod/nat = module / native (target <= 2); pkg/nat = package / native; ' +
@@ -318,7 +405,7 @@ async function main() {
     console.log(row(columns.map(([name]) => name)));
   }
   try {
-    for (const size of o.shortOnly ? [] : o.sizes) {
+    for (const size of o.shortOnly || o.treesOnly ? [] : o.sizes) {
       for (const kind of o.maps) {
         for (const depth of o.depths) {
           const file = join(dir, `${kind}-${size}-${depth}.bmp`);
@@ -388,9 +475,12 @@ async function main() {
         }
       }
     }
-    const short = await shortRows(o, gs, raw, host, dir);
-    wrong += short.wrong;
-    missed += short.missed;
+    if (!o.treesOnly) {
+      const short = await shortRows(o, gs, raw, host, dir);
+      wrong += short.wrong;
+      missed += short.missed;
+    }
+    if (!o.shortOnly) wrong += treeRows(o, gs).wrong;
   } finally {
     host.close();
     rmSync(dir, { recursive: true, force: true });

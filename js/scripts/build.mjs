@@ -1,6 +1,7 @@
 // npm run build: builds the WebAssembly module with CMake (Debian's clang 14
 // and WASI libc, see cmake/wasm32-wasi.cmake) in build/wasm of the source
-// tree and copies it into this package as gridseek.wasm.
+// tree and copies it into this package as gridseek.wasm, with the library's
+// LICENSE.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, statSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -18,4 +19,5 @@ run(['--build', buildDir, '--target', 'gridseek_wasm', '-j2']);
 const built = join(buildDir, 'src', 'gridseek.wasm');
 const target = join(here, '..', 'gridseek.wasm');
 copyFileSync(built, target);
+copyFileSync(join(root, 'LICENSE'), join(here, '..', 'LICENSE'));
 console.log(`gridseek.wasm: ${statSync(target).size} bytes`);

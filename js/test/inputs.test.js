@@ -83,7 +83,7 @@ test('bytes that are not a map the library reads throw MapError with its reason'
 // 40000 x 1 white: paths across x = 32768.
 const wide = (width, height = 1) => ({ width, height, data: new Uint8ClampedArray(width * height * 4).fill(255) });
 // A corridor at y = 1 from x = 1 to 74999 of a 75002 x 3 map, walled in grey, black at (75000, 1): the flood from
-// (35000, 1) ends at (74999, 1), 39999 columns to the right; the record holds 74999 - 65536.
+// (35000, 1) ends at (74999, 1), 39999 columns to the right, where the record of 寻矿 holds 74999 - 65536.
 const corridor = writeBmp({
   width: 75002, height: 3, bits: 4, palette: [[128, 128, 128], [255, 255, 255], [0, 0, 0]],
   pixel: (x, y) => (y !== 1 || x === 0 || x === 75001 ? 0 : x === 75000 ? 2 : 1),
@@ -111,8 +111,7 @@ const calls = [
   ['a path far past 65536', 'path', wide(70000), [69990, 0], [69999, 0], cells(69990, 69999, 0)],
   ['an ore cell at x = 65535', 'ore', wide(65536), [65535, 0], null, ore(65535, 0, 1)],
   ['an ore cell past 65536, near the start', 'ore', wide(70000), [69990, 0], null, ore(69990, 0, 1)],
-  ['an ore cell past 65536, 39999 columns from the start (the nearest cell with its low 16 bits)', 'ore', corridor,
-    [35000, 1], null, ore(74999 - 65536, 1, 4)],
+  ['an ore cell past 65536, 39999 columns from the start', 'ore', corridor, [35000, 1], null, ore(74999, 1, 4)],
   ['a 0 x 0 picture', 'path', emptyPicture, [0, 0], [0, 0], [RangeError, `gridseek: start (0, 0) lies outside the map; ${none}`]],
   ['a 0 x 0 picture, ore', 'ore', emptyPicture, [0, 0], null, [RangeError, `gridseek: start (0, 0) lies outside the map; ${none}`]],
   ['the BMP of a 0 x 0 picture', 'ore', toBmp(emptyPicture), [0, 0], null,

@@ -1,8 +1,10 @@
 // The WebAssembly module's surface and its one fatal condition: it exports
-// exactly the two searches, their traced forms, its memory, allocate/release
-// map_report and ore_marks_read_black; it imports only gridseek.out_of_memory; running out of
-// memory throws the library's message and the next call runs in a fresh
-// instance.
+// exactly the two searches, the search library's functions by the names its
+// header declares, the traced searches, its memory, allocate/release and
+// ore_marks_read_black; it imports only gridseek.out_of_memory; running out
+// of memory in 寻路 or 寻矿 throws the library's message and the next call
+// runs in a fresh instance, while the search library's queries answer with a
+// status and keep their instance.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
@@ -11,13 +13,16 @@ import { loadGridseek } from '../index.js';
 
 const wasm = readFileSync(new URL('../gridseek.wasm', import.meta.url));
 const maze = readFileSync(new URL('../../examples/maps/maze.bmp', import.meta.url));
+const header = readFileSync(new URL('../../include/gridseek_search.h', import.meta.url), 'utf8');
 
-test('the module exports the two searches, their traced forms, its memory, allocate, release, map_report and ore_marks_read_black, nothing else', () => {
+test('the module exports the two searches, the search library, the traced searches, its memory, allocate, release and ore_marks_read_black, nothing else', () => {
+  const declared = [...header.matchAll(/^GRIDSEEK_SEARCH_API [^(]*?\b(gridseek_[a-z_]+)\(/gm)].map((m) => m[1]);
+  assert.ok(declared.length >= 25, `only ${declared.length} functions read from the header`);
   const module = new WebAssembly.Module(wasm);
   const exports = WebAssembly.Module.exports(module).map(({ name, kind }) => `${kind} ${name}`).sort();
   assert.deepEqual(exports, [
+    ...declared.map((name) => `function ${name}`),
     'function allocate',
-    'function map_report',
     'function ore_marks_read_black',
     'function release',
     'function trace_cells',
@@ -29,7 +34,7 @@ test('the module exports the two searches, their traced forms, its memory, alloc
     'function 寻矿',
     'function 寻路',
     'memory memory',
-  ]);
+  ].sort());
 });
 
 test('the module imports only the out-of-memory report', () => {
@@ -80,20 +85,41 @@ test('out of memory throws the message naming the bytes, and the next call runs 
   }
 });
 
-test('out of memory in a placed map throws the message, and the map moves into a fresh instance and keeps working', async () => {
+test('out of memory in a placed map\'s query throws, and the map keeps working in its instance', async () => {
   const gs = await loadGridseek({ wasm });
   const placed = gs.placeMap(oversizedMap(1610612736, 1));
   const far = () => placed.findPath([0, 0], [1000000000, 0]);
-  for (let round = 0; round < 2; ++round) {
-    assert.throws(far, (error) => {
-      assert.equal(error.constructor, Error);
-      assert.equal(error.message, 'gridseek: out of memory: 4831838214 bytes requested');
-      assert.ok(error.cause instanceof WebAssembly.RuntimeError, 'the instance trapped');
-      return true;
-    });
-    assert.deepEqual([placed.width, placed.height, placed.bitsPerPixel], [1610612736, 1, 1]);
-    assert.deepEqual(placed.findPath([0, 0], [3, 0]), [[0, 0], [1, 0], [2, 0], [3, 0]]);
+  const instances = [];
+  const Instance = WebAssembly.Instance;
+  WebAssembly.Instance = new Proxy(Instance, {
+    construct(target, args) {
+      instances.push(args);
+      return Reflect.construct(target, args);
+    },
+  });
+  try {
+    for (let round = 0; round < 2; ++round) {
+      assert.throws(far, {
+        constructor: Error,
+        message: 'gridseek: out of memory: the module\'s memory cannot grow as far as this query needs',
+      });
+      assert.deepEqual([placed.width, placed.height, placed.bitsPerPixel], [1610612736, 1, 1]);
+      assert.deepEqual(placed.findPath([0, 0], [3, 0]), [[0, 0], [1, 0], [2, 0], [3, 0]]);
+      assert.throws(() => placed.findPaths([0, 0], [[3, 0], [1000000000, 0]]), { message: /^gridseek: out of memory/ });
+      assert.deepEqual(placed.findPaths([0, 0], [[3, 0], [2, 0]]), [[[0, 0], [1, 0], [2, 0], [3, 0]], [[0, 0], [1, 0], [2, 0]]]);
+    }
+  } finally {
+    WebAssembly.Instance = Instance;
   }
+  assert.equal(instances.length, 0, 'no fresh instance was needed');
+  // A traced search runs 寻路 itself: it traps, and the map moves into a fresh instance and keeps working.
+  assert.throws(() => placed.tracePath([0, 0], [1000000000, 0]), (error) => {
+    assert.equal(error.constructor, Error);
+    assert.equal(error.message, 'gridseek: out of memory: 4831838214 bytes requested');
+    assert.ok(error.cause instanceof WebAssembly.RuntimeError, 'the instance trapped');
+    return true;
+  });
+  assert.deepEqual(placed.findPath([0, 0], [3, 0]), [[0, 0], [1, 0], [2, 0], [3, 0]]);
   placed.dispose();
   assert.deepEqual(gs.findPath(maze, [1, 1], [1, 1]), [[1, 1], [1, 1]]);
 });

@@ -1,5 +1,6 @@
 // Reads what tests/native_results.cpp writes: maps, what the library makes of
-// each, calls of both exports and the result bytes each call gives natively,
+// each, calls of both exports and the result bytes each call gives natively
+// (and what tests/native_search_results.cpp writes in the same form),
 // and runs those calls through the package, so that its results can be
 // compared byte for byte. The package refuses two kinds of call that the
 // library answers: on a file the library does not read as a BMP (a MapError
@@ -11,24 +12,29 @@ import { fileURLToPath } from 'node:url';
 
 import { DIRECTIONS, MapError } from '../index.js';
 
-const defaultProgram = fileURLToPath(
-  new URL('../../build/release/tests/gridseek_native_results', import.meta.url));
-
-// The native program, or null (with the reason) when it has not been built.
-export function nativeProgram() {
-  const program = process.env.GRIDSEEK_NATIVE_RESULTS ?? defaultProgram;
+// The native program `name` (gridseek_native_results by default), from the
+// environment variable `variable` or the release build of the source tree,
+// or null (with the reason) when it has not been built.
+export function nativeProgram(name = 'gridseek_native_results', variable = 'GRIDSEEK_NATIVE_RESULTS') {
+  const program = process.env[variable] ??
+    fileURLToPath(new URL(`../../build/release/tests/${name}`, import.meta.url));
   if (existsSync(program)) return { program };
   return {
     program: null,
     reason: `${program} is missing: build it with ` +
-      '`cmake -S . -B build/release && cmake --build build/release --target gridseek_native_results` ' +
-      'in the source tree, or point GRIDSEEK_NATIVE_RESULTS at it',
+      `\`cmake -S . -B build/release && cmake --build build/release --target ${name}\` ` +
+      `in the source tree, or point ${variable} at it`,
   };
 }
 
 export function runNative(program, args) {
   return parseStream(execFileSync(program, args, { maxBuffer: 1 << 30 }));
 }
+
+// The kinds of call, by their byte in the stream: the two exports
+// (tests/native_results.cpp) and the search library's queries
+// (tests/native_search_results.cpp).
+const KINDS = [undefined, 'path', 'ore', 'nearest', 'exactOre', 'waypoints', 'tree', 'read'];
 
 function parseStream(buffer) {
   const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset, buffer.byteLength);
@@ -44,7 +50,7 @@ function parseStream(buffer) {
     const report = new TextDecoder().decode(chunk());
     const calls = [];
     for (let n = u32(); n > 0; --n) {
-      const kind = bytes[at++] === 1 ? 'path' : 'ore';
+      const kind = KINDS[bytes[at++]];
       const args = [i32(), i32(), i32(), i32()];
       calls.push({ kind, args, expected: chunk() });
     }

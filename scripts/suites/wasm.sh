@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The WebAssembly module and the JavaScript package (js/): builds the module
-# (build/wasm) and the native results program (build/release), runs npm test
-# (case files and random maps against the native library, the module's
-# imports and exports, out of memory, input checks), packs the package and
+# (build/wasm) and the native results programs (build/release), runs npm test
+# (case files and random maps against the native library and the native
+# search library, the module's imports and exports, out of memory, input
+# checks, the Worker wrapper in Node and in chromium), packs the package and
 # installs the tarball into an empty project, where it must load and search
 # and its declarations must type-check; then the benchmark's quick mode
 # (fails only on a wrong result).
@@ -13,11 +14,13 @@ jobs=$(nproc)
 typescript=typescript@5.9.3
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --target gridseek_native_results gridseek_cli -j"$jobs"
+cmake --build build/release --target gridseek_native_results gridseek_native_search_results gridseek_cli -j"$jobs"
 
 cd js
 npm run build
 npm test
+# The Worker wrapper in Debian's chromium, headless (playwright-core from the lock file; no browser is downloaded).
+(cd test/browser && npm ci --no-audit --no-fund --silent && npm test)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
