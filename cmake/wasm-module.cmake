@@ -4,14 +4,13 @@
 # Its whole surface: the exports 寻路, 寻矿, the search library's functions
 # (include/gridseek_search.h; hosts read a map's header check in words from
 # gridseek_describe_map), allocate, release, the traced searches (trace_path,
-# trace_ore, trace_limit, trace_cells, trace_count, trace_total),
-# ore_marks_read_black (interface/wasm_ore_marks.cpp: whether the ore search's
-# marks read as ore on a map) and memory, and one import,
+# trace_ore, trace_limit, trace_cells, trace_count, trace_total) and memory,
+# and one import,
 # gridseek.out_of_memory (common/out_of_memory.cpp). There is no
 # start-up code: the module is linked without an entry point and without the
 # C runtime's start files, so nothing may need a constructor
 # (-Wglobal-constructors) and statics get no exit-time destructors.
-add_executable(gridseek_wasm interface/wasm_memory.cpp interface/wasm_trace.cpp interface/wasm_ore_marks.cpp
+add_executable(gridseek_wasm interface/wasm_memory.cpp interface/wasm_trace.cpp
   ${gridseek_sources} ${gridseek_export_sources} ${gridseek_search_interface_sources})
 set_target_properties(gridseek_wasm PROPERTIES OUTPUT_NAME gridseek SUFFIX .wasm POSITION_INDEPENDENT_CODE OFF)
 target_include_directories(gridseek_wasm PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)

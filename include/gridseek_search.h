@@ -124,6 +124,16 @@ GRIDSEEK_SEARCH_API void gridseek_map_close(gridseek_map *map);
 GRIDSEEK_SEARCH_API void gridseek_map_size(const gridseek_map *map, int32_t *width, int32_t *height,
                                            uint32_t *bits_per_pixel);
 
+/* Notes on cells that will not read as one may expect, as bits: */
+#define GRIDSEEK_NOTE_TOP_ROW_FIRST 1u          /* rows stored top row first: no position reads but black */
+#define GRIDSEEK_NOTE_NO_CELLS 2u               /* width or height 0 */
+#define GRIDSEEK_NOTE_SIXTEEN_BITS 4u           /* no 16-bit pixel ever reads as white: no floor */
+#define GRIDSEEK_NOTE_SHORT_PIXEL_AREA 8u       /* the pixel bytes end before the last row */
+#define GRIDSEEK_NOTE_ORE_MARKS_READ_BLACK 16u  /* the ore search's marks read as ore (a palette whose entry
+                                                   nearest pure red is black): it stops beside its start */
+/* The notes on a map (0 for null); gridseek_describe_map words the first four. */
+GRIDSEEK_SEARCH_API uint32_t gridseek_map_notes(const gridseek_map *map);
+
 /* The map's BMP bytes as they are now, with every change made through
  * gridseek_map_set_pixel (a borrowed map: the caller's own bytes). Valid
  * until the map is closed. */

@@ -59,7 +59,7 @@ const REQUIRED_EXPORTS = [
   'gridseek_map_get_pixel', 'gridseek_map_set_pixel', 'gridseek_searcher_new', 'gridseek_find_path',
   'gridseek_find_ore', 'gridseek_search_tree', 'gridseek_tree_path', 'gridseek_paths_new',
   'gridseek_paths_cells', 'gridseek_paths_offsets', 'gridseek_find_paths', 'gridseek_find_many',
-  'gridseek_waypoints', 'ore_marks_read_black',
+  'gridseek_waypoints', 'gridseek_map_notes',
 ];
 
 // Each instance's block of out-variables in its own memory, by offset: the
@@ -1125,7 +1125,8 @@ export async function loadGridseek(options) {
       height: r.height,
       bitsPerPixel: r.bitsPerPixel,
       notes: r.notes,
-      oreMarksReadBlack: r.instance.withMap(r.address, r.length, (m) => r.instance.exports.ore_marks_read_black(m) === 1),
+      // GRIDSEEK_NOTE_ORE_MARKS_READ_BLACK
+      oreMarksReadBlack: r.instance.withMap(r.address, r.length, (m) => (r.instance.exports.gridseek_map_notes(m) & 16) !== 0),
     }));
   }
 

@@ -1,7 +1,7 @@
 // The WebAssembly module's surface and its one fatal condition: it exports
 // exactly the two searches, the search library's functions by the names its
 // header declares, the traced searches, its memory, allocate/release and
-// ore_marks_read_black; it imports only gridseek.out_of_memory; running out
+// nothing else; it imports only gridseek.out_of_memory; running out
 // of memory in 寻路 or 寻矿 throws the library's message and the next call
 // runs in a fresh instance, while the search library's queries answer with a
 // status and keep their instance.
@@ -15,7 +15,7 @@ const wasm = readFileSync(new URL('../gridseek.wasm', import.meta.url));
 const maze = readFileSync(new URL('../../examples/maps/maze.bmp', import.meta.url));
 const header = readFileSync(new URL('../../include/gridseek_search.h', import.meta.url), 'utf8');
 
-test('the module exports the two searches, the search library, the traced searches, its memory, allocate, release and ore_marks_read_black, nothing else', () => {
+test('the module exports the two searches, the search library, the traced searches, its memory, allocate and release, nothing else', () => {
   const declared = [...header.matchAll(/^GRIDSEEK_SEARCH_API [^(]*?\b(gridseek_[a-z_]+)\(/gm)].map((m) => m[1]);
   assert.ok(declared.length >= 25, `only ${declared.length} functions read from the header`);
   const module = new WebAssembly.Module(wasm);
@@ -23,7 +23,6 @@ test('the module exports the two searches, the search library, the traced search
   assert.deepEqual(exports, [
     ...declared.map((name) => `function ${name}`),
     'function allocate',
-    'function ore_marks_read_black',
     'function release',
     'function trace_cells',
     'function trace_count',

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "bitmap/bmp_header.h"
+#include "bitmap/map_report.h"
 #include "bitmap/pixel_codec.h"
 #include "common/plain_new.h"
 #include "interface/search_api.h"
@@ -86,6 +87,16 @@ void gridseek_map_size(const gridseek_map* map, std::int32_t* width, std::int32_
   if (width != nullptr) *width = map != nullptr ? map->view.geometry.width() : 0;
   if (height != nullptr) *height = map != nullptr ? map->view.geometry.height() : 0;
   if (bits_per_pixel != nullptr) *bits_per_pixel = map != nullptr ? map->view.BitsPerPixel() : 0;
+}
+
+std::uint32_t gridseek_map_notes(const gridseek_map* map) {
+  if (map == nullptr) return 0;
+  static_assert(GRIDSEEK_NOTE_TOP_ROW_FIRST == static_cast<std::uint32_t>(gridseek::MapNote::topRowFirst) &&
+                GRIDSEEK_NOTE_NO_CELLS == static_cast<std::uint32_t>(gridseek::MapNote::noPixels) &&
+                GRIDSEEK_NOTE_SIXTEEN_BITS == static_cast<std::uint32_t>(gridseek::MapNote::sixteenBits) &&
+                GRIDSEEK_NOTE_SHORT_PIXEL_AREA == static_cast<std::uint32_t>(gridseek::MapNote::shortPixelArea));
+  const gridseek::MapReport report = gridseek::ReportMap(std::span<const std::uint8_t>(map->bytes, map->size));
+  return report.notes | (map->marksReadBlack ? GRIDSEEK_NOTE_ORE_MARKS_READ_BLACK : 0u);
 }
 
 const std::uint8_t* gridseek_map_bytes(const gridseek_map* map, std::size_t* size) {
