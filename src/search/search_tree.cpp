@@ -151,12 +151,16 @@ class TreeReader {
     const auto write = [&](std::size_t at, std::int64_t depth) {
       depths[at] = static_cast<std::int32_t>(depth < INT32_MAX ? depth : INT32_MAX);
     };
+    // The depth of the cell before, kept at hand: a parent to the left is
+    // common, and reading back what was just stored would wait on the store.
+    std::int64_t previous = 0;
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t cell = first + i;
       const std::size_t at = firstAt + i;
       const std::uint8_t d = numberOf(cell);
       if (d >= 8) {
         if (d > 9) depths[at] = -1;
+        previous = d == 8 ? 0 : d == 9 ? std::int64_t{depths[at]} : -1;
         continue;
       }
       const std::size_t parentAt = at - outStep[d];
@@ -165,7 +169,9 @@ class TreeReader {
       // the start or out already.
       std::size_t up = cell - gridStep[d];
       if (d < 4 || numberOf(up) >= 8) {
-        write(at, std::int64_t{depths[parentAt]} + 1);
+        // Neighbour number 3 leads right: the parent is the cell before.
+        previous = (d == 3 && i > 0 ? previous : std::int64_t{depths[parentAt]}) + 1;
+        write(at, previous);
         continue;
       }
       // Else up to the first ancestor that is out, or the start...
@@ -179,6 +185,7 @@ class TreeReader {
       // ... and down again, writing; the cells ahead of the reading are
       // marked out, so that it passes them by.
       std::int64_t depth = std::int64_t{depths[upAt]} + steps;
+      previous = depth;
       for (std::size_t down = cell, downAt = at; steps > 0; --steps, --depth) {
         const std::uint8_t u = numberOf(down);
         write(downAt, depth);
