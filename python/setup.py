@@ -2,7 +2,7 @@
 
 Beside the Python files the package carries its own copies of the native
 libraries that _loader.LIBRARIES names (the library with the two exports
-and the package's map check): the build configures native/ with CMake,
+and the search library): the build configures native/ with CMake,
 which takes in the library's source tree (library only: no tests, tools or
 benchmarks), builds those targets and copies their files into the package
 under the names the package loads them by. The source tree is the checkout

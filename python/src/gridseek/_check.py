@@ -1,6 +1,5 @@
-"""The map check: the library's own header check and map report, compiled
-into a small helper library of one C function that this package carries
-beside the search library (see native/ in the package's source).
+"""The map check: the library's own header check and map report, which the
+search library the package carries answers (gridseek_describe_map).
 
     >>> report = describe(b"BM" + bytes(60))
     >>> report.problem
@@ -15,9 +14,9 @@ import sys
 import threading
 from typing import Any, NamedTuple, Optional, Tuple, Union
 
-from ._loader import HELPER, file_name
+from ._loader import SEARCH_LIBRARY, file_name
 
-__all__ = ["MapError", "MapWarning", "MapReport", "describe", "map_check_file_name", "default_map_check_path"]
+__all__ = ["MapError", "MapWarning", "MapReport", "describe", "search_library_file_name", "default_search_library_path"]
 
 _FUNCTION = "gridseek_describe_map"
 
@@ -47,25 +46,26 @@ class MapReport(NamedTuple):
     notes: Tuple[str, ...]
 
 
-def map_check_file_name() -> str:
-    """The helper's file name on this platform."""
-    return file_name(HELPER, sys.platform)
+def search_library_file_name() -> str:
+    """The search library's file name on this platform."""
+    return file_name(SEARCH_LIBRARY, sys.platform)
 
 
-def default_map_check_path() -> str:
-    """The helper used: ``$GRIDSEEK_MAP_CHECK`` if set, else the copy
-    installed inside this package.
+def default_search_library_path() -> str:
+    """The search library used: ``$GRIDSEEK_SEARCH_LIBRARY`` if set, else
+    the copy installed inside this package.
 
     Raises OSError (gridseek.LibraryNotFound) when there is none."""
-    env = os.environ.get("GRIDSEEK_MAP_CHECK")
+    env = os.environ.get("GRIDSEEK_SEARCH_LIBRARY")
     if env:
         return env
-    packaged = os.path.join(os.path.dirname(os.path.abspath(__file__)), map_check_file_name())
+    packaged = os.path.join(os.path.dirname(os.path.abspath(__file__)), search_library_file_name())
     if not os.path.isfile(packaged):
         from ._library import LibraryNotFound
         raise LibraryNotFound(
-            f"gridseek: no {map_check_file_name()} (the map check) inside the package at "
-            f"{os.path.dirname(packaged)}; install the package with pip (it builds it), or set GRIDSEEK_MAP_CHECK")
+            f"gridseek: no {search_library_file_name()} (the search library) inside the package at "
+            f"{os.path.dirname(packaged)}; install the package with pip (it builds it), or set "
+            "GRIDSEEK_SEARCH_LIBRARY")
     return packaged
 
 
@@ -77,12 +77,12 @@ def _load() -> Any:
     global _function
     with _load_lock:
         if _function is None:
-            path = default_map_check_path()
+            path = default_search_library_path()
             try:
                 handle = ctypes.CDLL(path)
                 function = getattr(handle, _FUNCTION)
             except (OSError, AttributeError) as error:
-                raise OSError(f"cannot load the map check {path}: {error}") from None
+                raise OSError(f"cannot load the search library {path}: {error}") from None
             function.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_char_p, ctypes.c_size_t]
             function.restype = ctypes.c_size_t
             _function = function
