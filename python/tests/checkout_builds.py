@@ -15,7 +15,7 @@ import glob
 import os
 
 import gridseek
-from gridseek import _check, _library
+from gridseek import _library, _search_api
 
 PREFERRED_BUILDS = ("release", "example", "dev", "")
 
@@ -43,7 +43,7 @@ def name_checkout_builds(root):
         os.environ["GRIDSEEK_SEARCH_LIBRARY"] = os.environ["GRIDSEEK_MAP_CHECK"]
     package = os.path.dirname(os.path.abspath(gridseek.__file__))
     for variable, file_name in (("GRIDSEEK_LIBRARY", _library.library_file_name()),
-                                ("GRIDSEEK_SEARCH_LIBRARY", _check.search_library_file_name())):
+                                ("GRIDSEEK_SEARCH_LIBRARY", _search_api.search_library_file_name())):
         if os.environ.get(variable) or os.path.isfile(os.path.join(package, file_name)):
             continue
         found = checkout_build_file(root, file_name)

@@ -236,7 +236,7 @@ class CommandLine(unittest.TestCase):
             missing = os.path.join(tmp, "missing.so")
             cases = [
                 (("--library", missing), {}, f"gridseek: cannot load {missing}"),
-                ((), {"GRIDSEEK_LIBRARY": missing}, f"gridseek: cannot load {missing}"),
+                ((), {"GRIDSEEK_SEARCH_LIBRARY": missing}, f"gridseek: cannot load the search library {missing}"),
                 (("--library", gridseek.default_library_path()), {"GRIDSEEK_SEARCH_LIBRARY": missing},
                  f"gridseek: cannot load the search library {missing}"),
             ]

@@ -38,7 +38,8 @@ import zlib
 from typing import TYPE_CHECKING, Any, List, NamedTuple, Optional, Sequence, Tuple, Union
 
 from ._bmp import MAX_SIDE, bmp24
-from ._check import MapError, describe
+from ._check import describe
+from ._errors import MapError
 
 if sys.version_info >= (3, 8):
     from typing import Protocol

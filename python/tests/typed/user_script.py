@@ -44,7 +44,6 @@ assert_type(level.size, Tuple[int, int])
 assert_type(level.bits_per_pixel, int)
 assert_type(level.notes, Tuple[str, ...])
 assert_type(level.bmp, bytes)
-assert_type(level.library, gridseek.Library)
 assert_type((1, 2) in level, bool)
 
 library = gridseek.Library(gridseek.default_library_path())
