@@ -2,12 +2,13 @@
 # The Python package as a user gets it: a fresh venv of Debian's python3 made
 # with --system-site-packages (so Debian's setuptools, wheel, Pillow, NumPy
 # and mypy are seen), the package installed from python/ by one pip command
-# without any network, and its tests run from a folder outside the checkout
-# against the installed copy, compared with the command-line tool (built
-# here). Then a wheel: tagged manylinux for what its libraries need of glibc
-# (read here with objdump), holding both libraries, installable on its own;
-# and a source distribution that builds and installs offline on its own.
-# Last, the benchmark's quick mode (figures only).
+# without any network (which must leave python/ as it was), and its tests run
+# from a folder outside the checkout against the installed copy, compared
+# with the command-line tool (built here). Then a wheel: tagged manylinux for
+# what its libraries need of glibc (read here with objdump), holding both
+# libraries, installable on its own; and a source distribution that builds
+# and installs offline on its own. Last, the benchmarks' quick modes (figures
+# only).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -26,7 +27,11 @@ cmake --build build/python-tool --target gridseek_cli -j"$(nproc)" >/dev/null
 mkdir -p "$work/outside"
 "$python" -m venv --system-site-packages "$work/venv"
 echo "--- pip install --no-index --no-build-isolation ./python"
+before=$(git -C "$root" status --short --ignored -- python)
 "$work/venv/bin/python" -m pip install --quiet --no-index --no-build-isolation "$root/python"
+# The install builds in a folder of its own: python/ is left as it was.
+[[ $(git -C "$root" status --short --ignored -- python) == "$before" ]] ||
+  { echo "python suite: pip install changed python/:"; git -C "$root" status --short --ignored -- python; exit 1; } >&2
 
 echo "--- the package's tests, from $work/outside"
 (cd "$work/outside" &&

@@ -13,7 +13,7 @@ from typing import Any, Iterable, List, Optional, Sequence, Tuple, Union
 from ._cells import Cell, CellLike, Ore, cell, cells_of, ore_of
 from ._check import MapReport, describe_at, pin
 from ._errors import MapError, MapWarning
-from ._maps import PNG_SIGNATURE, ImageLike, map_data
+from ._maps import PNG_SIGNATURE, ImageLike, map_data, picture_notes
 from ._reading import ColourKeyLike, ReadOptions, colour_of, colour_value, read_options
 from ._search_api import (INVALID_ARGUMENT, MAP_BORROW, NEAREST, NEAREST_ONLY, NOT_FOUND, NOT_STORABLE, OK,
                           OUTSIDE_MAP, TREE_PATH, search_library)
@@ -101,7 +101,7 @@ class Map:
         data, name = map_data(map)
         if not isinstance(data, bytes):
             data = data.tobytes()  # a buffer that may change: the Map keeps its own copy
-        self._open(data, name, options, None, 3)
+        self._open(data, name, options, None, 3, () if options else picture_notes(map))
 
     @classmethod
     def _borrow(cls, map: MapLike) -> "Map":
@@ -111,7 +111,7 @@ class Map:
             return map
         data, name = map_data(map)
         made = cls.__new__(cls)
-        made._open(data, name, None, None, 4)
+        made._open(data, name, None, None, 4, picture_notes(map))
         return made
 
     def _release(self, given: MapLike) -> None:
@@ -125,10 +125,11 @@ class Map:
                 data.release()
 
     def _open(self, data: Union[bytes, memoryview], name: Optional[str], options: Optional[ReadOptions],
-              notes: Optional[Tuple[str, ...]], stacklevel: int = 3) -> None:
+              notes: Optional[Tuple[str, ...]], stacklevel: int = 3, picture: Tuple[str, ...] = ()) -> None:
         """Opens the library's map of `data`: borrowing it, or with options
         a map of its own; `notes` are the map's when they are known (and
-        were issued) already."""
+        were issued) already; else the picture's notes on what it was made
+        from and the library's on its bytes are issued."""
         keep, address, size = pin(data)
         report = describe_at(address, size)
         if report.problem is not None:
@@ -175,9 +176,9 @@ class Map:
         if notes is not None:
             self._notes = notes
             return
-        self._notes = report.notes
+        self._notes = picture + report.notes
         prefix = f"{name}: " if name else ""
-        for note in report.notes:
+        for note in self._notes:
             # A map without cells needs no warning: every search on it says
             # that its cells are outside the map.
             if self._columns or not note.startswith(_NO_PIXELS):

@@ -29,8 +29,10 @@ defines them.
 
 from __future__ import annotations
 
+import array
 import importlib
 import io
+import mmap
 import os
 import struct
 import sys
@@ -66,8 +68,11 @@ class PillowImage(Protocol):
     def getbands(self) -> Tuple[str, ...]: ...
 
 
-# Every kind of map but a gridseek.Map (which the package adds to these).
-ImageLike = Union[bytes, bytearray, memoryview, str, "os.PathLike[str]", PillowImage, "numpy.ndarray[Any, Any]"]
+# Every kind of map but a gridseek.Map (which the package adds to these):
+# BMP bytes in any buffer (bytes, bytearray, memoryview, array.array,
+# mmap.mmap), a file's name, a Pillow image, a NumPy array.
+ImageLike = Union[bytes, bytearray, memoryview, "array.array[Any]", mmap.mmap, str, "os.PathLike[str]", PillowImage,
+                  "numpy.ndarray[Any, Any]"]
 
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 # The command-line tool reads PNGs up to this many pixels on a side.
@@ -102,10 +107,20 @@ def _loaded(module: str) -> Any:
 
 # --- Pillow images ----------------------------------------------------------
 
-_ALPHA_MODES = ("RGBA", "LA", "PA", "RGBa", "La")
+_ALPHA_MODES = ("RGBA", "LA", "PA")
+# Modes whose colours are stored multiplied by their alpha: as stored, they
+# are the colours composed onto black.
+_PREMULTIPLIED_MODES = {"RGBa": "RGB", "La": "L"}
 # Modes of 16-bit grey samples. Pillow before 10 opens a 16-bit grey PNG as
 # mode "I" (32-bit integers holding the samples), later versions as "I;16".
-_SIXTEEN_BIT_MODES = ("I;16", "I;16L", "I;16B", "I;16N")
+_SIXTEEN_BIT_MODES = ("I;16", "I;16L", "I;16B")
+# Modes Pillow converts to nothing the package reads.
+_UNREADABLE_MODES = {"I;16N": "Pillow converts mode I;16N (16-bit samples in the machine's byte order) to no other "
+                              "mode; make the image in mode I;16 or I;16B"}
+# Modes whose conversion to RGB is inexact: white and black come out as
+# neither, and read as walls.
+LAB_NOTE = ("the picture is a mode LAB image, which Pillow converts to RGB inexactly: white becomes (254, 255, 254) "
+            "and black (1, 0, 1), which read as walls; read it with tolerance=1 or more, or convert it yourself")
 
 
 def _has_alpha(image: Any) -> bool:
@@ -165,6 +180,12 @@ def _check_grey_levels(image: Any) -> None:
 
 def _colour_and_alpha(pil: Any, image: Any) -> Tuple[Any, Any]:
     """(an RGB or L image of the colours, an L image of the alpha or None)."""
+    if image.mode in _UNREADABLE_MODES:
+        raise ValueError(f"a mode {image.mode} image cannot be read: {_UNREADABLE_MODES[image.mode]}")
+    if image.mode in _PREMULTIPLIED_MODES:
+        colour_mode = _PREMULTIPLIED_MODES[image.mode]
+        bands = image.split()[:len(colour_mode)]
+        return (bands[0] if len(bands) == 1 else pil.merge(colour_mode, bands)), None
     if _sixteen_bit_grey(image):
         return _grey16(pil, image)
     if image.mode in ("I", "F"):
@@ -201,6 +222,15 @@ def _composed(pil: Any, colour: Any, alpha: Any) -> Any:
 def _rgb_image_to_bmp(rgb: Any) -> bytes:
     width, height = rgb.size
     return bmp24(width, height, rgb.tobytes() if width and height else b"")
+
+
+def picture_notes(map: Any) -> Tuple[str, ...]:
+    """What will not read as one may expect of a map before it is a BMP (a
+    Pillow LAB image), to be issued as MapWarning like the library's notes."""
+    pil = _loaded("PIL.Image")
+    if pil is not None and isinstance(map, pil.Image) and map.mode == "LAB":
+        return (LAB_NOTE,)
+    return ()
 
 
 def image_to_bmp(image: Any) -> bytes:

@@ -3,6 +3,8 @@
 (assert_type), and each misuse below is an error mypy reports (with
 --strict an ignore comment that is not needed is itself an error)."""
 
+import array
+import mmap
 import os
 import pathlib
 import warnings
@@ -24,6 +26,10 @@ assert_type(gridseek.find_path(bmp, (0, 0), (4, 2)), Optional[List[Tuple[int, in
 assert_type(gridseek.find_path(grey, [0, 0], np.array([4, 2])), Optional[List[gridseek.Cell]])
 assert_type(gridseek.find_path(bytearray(bmp), (np.int64(0), np.int32(0)), (4, 2)), Optional[List[Tuple[int, int]]])
 assert_type(gridseek.find_ore(memoryview(bmp), (0, 0)), Optional[gridseek.Ore])
+assert_type(gridseek.find_ore(array.array("B", bmp), (0, 0)), Optional[gridseek.Ore])
+anonymous = mmap.mmap(-1, len(bmp))
+anonymous.write(bmp)
+assert_type(gridseek.Map(anonymous), gridseek.Map)
 assert_type(gridseek.find_ore(image, (0, 0)), Optional[gridseek.Ore])
 
 level = gridseek.Map(mask)
