@@ -491,8 +491,8 @@ class PublicSurface(unittest.TestCase):
         self.assertEqual(gridseek.Map.find_ore.__annotations__, {"start": "CellLike", "return": "Optional[Ore]"})
 
     def test_docstring_examples_are_not_skipped(self):
-        from gridseek import _bmp, _check, _cli, _library, _map, _maps
-        for module in (gridseek, _bmp, _check, _cli, _library, _map, _maps):
+        from test_docs import package_modules
+        for module in package_modules():
             with self.subTest(module=module.__name__):
                 with open(module.__file__, encoding="utf-8") as f:
                     self.assertNotIn("doctest: +SKIP", f.read())

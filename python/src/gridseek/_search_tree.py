@@ -54,6 +54,17 @@ class SearchTree:
 
     Both arrays are read-only views of the tree's own storage; NumPy is
     needed for them, not for path_to.
+
+    >>> import numpy as np
+    >>> from gridseek import Map
+    >>> wall = np.ones((3, 3), dtype=bool); wall[0:2, 1] = False
+    >>> tree = Map(wall).search_tree((0, 0))
+    >>> tree.depth
+    array([[ 0, -1,  4],
+           [ 1, -1,  3],
+           [ 2,  2,  3]], dtype=int32)
+    >>> tree.parent_direction[0, 2], tree.path_to((2, 0))
+    (2, [(0, 0), (0, 1), (1, 2), (2, 1), (2, 0)])
     """
 
     __slots__ = ("_start", "_size", "_header_size", "_depth", "_parent", "_parent_at", "_reached", "_api")

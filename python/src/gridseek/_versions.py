@@ -1,7 +1,9 @@
-"""The package's version: the one its build wrote, else, run from a source
-checkout, the project's own."""
+"""The package's version: the one its build wrote (_version.py, which a
+source checkout has not), else the project's own."""
 
 from __future__ import annotations
+
+from ._version_from_source import version as checkout_version
 
 __all__ = ["package_version"]
 
@@ -9,8 +11,6 @@ __all__ = ["package_version"]
 def package_version() -> str:
     try:
         from ._version import __version__ as written  # type: ignore[import]  # written by the package build
-    except ImportError:  # running from a source checkout: the project's own version
-        from ._version_from_source import version
-
-        return version()
+    except ImportError:  # running from a source checkout
+        return checkout_version()
     return str(written)
