@@ -68,5 +68,6 @@ sdist=$root/build/python-sdist/gridseek-$version.tar.gz
   "$work/venv-sdist/bin/python" -m pip install --quiet --no-index --no-build-isolation "$sdist" &&
   "$work/venv-sdist/bin/python" "$root/python/tests/package_checks/smoke.py")
 
-echo "--- the benchmark, quick (figures only)"
-(cd "$work/outside" && "$work/venv/bin/python" "$root/python/bench/bench_map.py" --quick --sizes 64,1024)
+echo "--- the benchmarks, quick (figures only)"
+(cd "$work/outside" && "$work/venv/bin/python" "$root/python/bench/bench_map.py" --quick --sizes 64,1024 &&
+  "$work/venv/bin/python" "$root/python/bench/bench_threads.py" --quick --sides 512 --searches 8)

@@ -22,10 +22,11 @@ class ReadersWriter:
     that come while a change waits or runs wait until it is done, so a
     stream of queries cannot hold a change off."""
 
-    __slots__ = ("condition", "readers", "writers", "writing_now", "reading", "writing")
+    __slots__ = ("lock", "condition", "readers", "writers", "writing_now", "reading", "writing")
 
     def __init__(self) -> None:
-        self.condition = threading.Condition(threading.Lock())
+        self.lock = threading.Lock()
+        self.condition = threading.Condition(self.lock)
         self.readers = 0
         self.writers = 0  # changes waiting or running
         self.writing_now = False
@@ -41,6 +42,10 @@ class _Reading:
 
     def __enter__(self) -> None:
         shared = self.shared
+        with shared.lock:  # the condition's own lock: the way in when no change waits
+            if not shared.writers:
+                shared.readers += 1
+                return
         with shared.condition:
             while shared.writers:
                 shared.condition.wait()
@@ -48,7 +53,7 @@ class _Reading:
 
     def __exit__(self, *exception: Any) -> None:
         shared = self.shared
-        with shared.condition:
+        with shared.lock:
             shared.readers -= 1
             if not shared.readers and shared.writers:
                 shared.condition.notify_all()
