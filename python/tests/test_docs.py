@@ -3,7 +3,7 @@ their maps in memory (none names a file) and need NumPy."""
 
 import doctest
 import importlib
-import pkgutil
+import os
 import unittest
 
 import gridseek
@@ -11,9 +11,12 @@ from support import needs_numpy
 
 
 def package_modules():
-    """The package and every module in it (but __main__, which runs the command line)."""
-    return [gridseek] + [importlib.import_module(f"gridseek.{info.name}")
-                         for info in pkgutil.iter_modules(gridseek.__path__) if info.name != "__main__"]
+    """The package and every Python module in it (but __main__, which runs
+    the command line)."""
+    folder = os.path.dirname(os.path.abspath(gridseek.__file__))
+    names = sorted(name[:-3] for name in os.listdir(folder) if name.endswith(".py"))
+    return [gridseek] + [importlib.import_module(f"gridseek.{name}") for name in names
+                         if name not in ("__init__", "__main__")]
 
 
 class Docstrings(unittest.TestCase):
