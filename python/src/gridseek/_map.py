@@ -318,8 +318,9 @@ class Map:
                   nearest: bool = False) -> List[Optional[List[Cell]]]:
         """find_path(start, goal) for each (start, goal) pair, in their
         order, answered inside the library by `threads` threads at once (by
-        default one per CPU; the calling thread is one of them). The answers
-        are the same whatever the number of threads.
+        default one per CPU the process may use; the calling thread is one
+        of them). The answers are the same whatever the number of threads.
+        The other threads' searchers are kept for the next batch.
 
         >>> import numpy as np
         >>> Map(np.ones((2, 2), dtype=bool)).find_many([((0, 0), (1, 1)), ((1, 0), (0, 0))], threads=2)
@@ -332,7 +333,7 @@ class Map:
             flat.extend(self._on_map(f"pairs[{i}] goal", goal))
         count = len(flat) // 4
         if threads is None:
-            workers = os.cpu_count() or 1
+            workers = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
         else:
             if isinstance(threads, bool) or not isinstance(threads, int):
                 raise TypeError(f"threads must be an int or None, not {type(threads).__name__}")
