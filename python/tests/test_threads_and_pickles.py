@@ -5,7 +5,6 @@ and Maps through pickle and multiprocessing. Speed is the benchmark's
 
 import gc
 import multiprocessing
-import os
 import pickle
 import random
 import sys

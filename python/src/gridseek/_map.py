@@ -146,10 +146,9 @@ class Map:
             owner: Any = (data, keep)
         else:
             keys = options.keys
-            keys_at = keys.buffer_info()[0] if keys else None
-            status = api.gridseek_map_open_read(address, size, ctypes.cast(keys_at, ctypes.POINTER(ctypes.c_uint32)),
-                                                len(keys) // 3, options.tolerance, options.clearance,
-                                                ctypes.byref(handle))
+            keys_at = ctypes.cast(keys.buffer_info()[0], ctypes.POINTER(ctypes.c_uint32)) if keys else None
+            status = api.gridseek_map_open_read(address, size, keys_at, len(keys) // 3, options.tolerance,
+                                                options.clearance, ctypes.byref(handle))
             owner = None
             del keep
         if status != OK:

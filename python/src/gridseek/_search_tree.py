@@ -104,7 +104,7 @@ class SearchTree:
         """Steps from the start to each cell, -1 where not reached (int32)."""
         np = _numpy()
         columns, rows = self._size
-        array = np.frombuffer(self._depth, dtype=np.int32).reshape(rows, columns)
+        array: "numpy.ndarray[Any, Any]" = np.frombuffer(self._depth, dtype=np.int32).reshape(rows, columns)
         array.flags.writeable = False
         return array
 
@@ -114,7 +114,7 @@ class SearchTree:
         start and where not reached (uint8)."""
         np = _numpy()
         columns, rows = self._size
-        array = np.frombuffer(self._parent, dtype=np.uint8).reshape(rows, columns)
+        array: "numpy.ndarray[Any, Any]" = np.frombuffer(self._parent, dtype=np.uint8).reshape(rows, columns)
         array.flags.writeable = False
         return array
 

@@ -78,8 +78,8 @@ def this_threads_searcher() -> Searcher:
     try:
         return _threads.searcher  # type: ignore[no-any-return]
     except AttributeError:
-        _threads.searcher = Searcher()
-        return _threads.searcher  # type: ignore[no-any-return]
+        made = _threads.searcher = Searcher()
+        return made
 
 
 _spare: List[Searcher] = []
