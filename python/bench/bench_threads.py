@@ -2,15 +2,16 @@
 one thread: how far the package's queries run in parallel (each thread has
 a searcher of its own, and the GIL is released while the library works).
 
-    python3 python/bench/bench_threads.py [--quick] [--sides 1024,2048] [--searches 16]
+    python3 python/bench/bench_threads.py [--quick] [--sides 1024,2048] [--searches 16] [--samples 11]
 
 Run it with the package importable (installed, or PYTHONPATH=python/src with
 GRIDSEEK_SEARCH_LIBRARY naming a build's search library). Each map is an
 all-white square made from a NumPy bool mask, with its bottom-right cell
 walled off: a path search from the top-left corner to that cell floods the
 whole map and finds nothing. One thread makes all the searches, or two
-threads make half each at once; the samples of both ways alternate, and the
-figures are medians. For comparison, the same searches as one batch inside
+threads make half each at once (two threads that live through the run, each
+with its searcher warm); the samples of both ways alternate, and the figures
+are medians. For comparison, the same searches as one batch inside
 the library (Map.find_many) on one and on two of its threads: what the
 machine gives two threads without Python. Other work on the machine lowers
 both; the load average is printed beside them. It prints figures only:
@@ -39,22 +40,33 @@ def walled_off(side: int) -> gridseek.Map:
     return gridseek.Map(mask)
 
 
-def in_threads(threads: int, work: Callable[[], None]) -> float:
-    """Seconds for `threads` threads to each run work() once, started together."""
-    ready = threading.Barrier(threads + 1)
+class Workers:
+    """Two threads that live through the whole run, so that each keeps its
+    searcher warm, as a program's threads do: run(counts) has worker i make
+    counts[i] searches, both at once, and gives the seconds until both end."""
 
-    def run() -> None:
-        ready.wait()
-        work()
+    def __init__(self, search: Callable[[], object]) -> None:
+        self.search = search
+        self.counts = (0, 0)
+        self.start = threading.Barrier(3)
+        self.done = threading.Barrier(3)
+        self.threads = [threading.Thread(target=self.work, args=(i,), daemon=True) for i in range(2)]
+        for thread in self.threads:
+            thread.start()
 
-    pool = [threading.Thread(target=run) for _ in range(threads)]
-    for thread in pool:
-        thread.start()
-    ready.wait()
-    begin = time.perf_counter()
-    for thread in pool:
-        thread.join()
-    return time.perf_counter() - begin
+    def work(self, i: int) -> None:
+        while True:
+            self.start.wait()
+            for _ in range(self.counts[i]):
+                self.search()
+            self.done.wait()
+
+    def run(self, counts: Tuple[int, int]) -> float:
+        self.counts = counts
+        begin = time.perf_counter()
+        self.start.wait()
+        self.done.wait()
+        return time.perf_counter() - begin
 
 
 def timed(call: Callable[[], object]) -> float:
@@ -77,8 +89,9 @@ def main() -> int:
     parser.add_argument("--quick", action="store_true", help="few samples (a smoke run)")
     parser.add_argument("--sides", default="1024,2048", help="map sides, comma-separated")
     parser.add_argument("--searches", type=int, default=16, help="whole-map searches per sample (even)")
+    parser.add_argument("--samples", type=int, default=11, help="samples of each way")
     args = parser.parse_args()
-    samples = 3 if args.quick else 11
+    samples = 3 if args.quick else args.samples
     searches = max(2, args.searches - args.searches % 2)
 
     print(f"python {sys.version.split()[0]}, numpy {np.__version__}, {os.cpu_count()} CPUs; "
@@ -95,14 +108,13 @@ def main() -> int:
         assert level.find_path(corner, goal) is None
         pairs: List[Tuple[Tuple[int, int], Tuple[int, int]]] = [(corner, goal)] * searches
 
-        def serial(count: int) -> None:
-            for _ in range(count):
-                level.find_path(corner, goal)
-
+        workers = Workers(lambda: level.find_path(corner, goal))
+        workers.run((1, 1))  # each thread's searcher made and warm
+        level.find_many(pairs[:2], threads=2)
         one = timed(lambda: level.find_path(corner, goal))
         t1, t2, b1, b2 = alternate([
-            lambda: in_threads(1, lambda: serial(searches)),
-            lambda: in_threads(2, lambda: serial(searches // 2)),
+            lambda: workers.run((searches, 0)),
+            lambda: workers.run((searches // 2, searches // 2)),
             lambda: timed(lambda: level.find_many(pairs, threads=1)),
             lambda: timed(lambda: level.find_many(pairs, threads=2)),
         ], samples)
