@@ -2,7 +2,7 @@
 
 Beside the Python files the package carries its own copies of the native
 libraries that _loader.LIBRARIES names (the library with the two exports
-and the package's map check): the build configures native/ with CMake,
+and the search library): the build configures native/ with CMake,
 which takes in the library's source tree (library only: no tests, tools or
 benchmarks), builds those targets and copies their files into the package
 under the names the package loads them by. The source tree is the checkout
@@ -27,6 +27,7 @@ Environment:
   CMAKE_BUILD_PARALLEL_LEVEL   build jobs (default: the number of CPUs)
 """
 
+import atexit
 import os
 import platform
 import re
@@ -36,10 +37,13 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 from setuptools import Distribution, setup
+from setuptools.command.build import build as _build
 from setuptools.command.build_py import build_py as _build_py
+from setuptools.command.egg_info import egg_info as _egg_info
 from setuptools.command.sdist import sdist as _sdist
 
 try:  # setuptools >= 70.1 has its own; before that it comes with wheel
@@ -172,6 +176,38 @@ def build_native_libraries(build_dir, package_dir):
     return copied
 
 
+_scratch = None
+
+
+def scratch_dir():
+    """A folder outside the source tree for what the build writes on its
+    way (removed when the build ends): pip builds a local folder in place,
+    and the package's folder stays as it was."""
+    global _scratch
+    if _scratch is None:
+        _scratch = tempfile.mkdtemp(prefix="gridseek-build-")
+        atexit.register(shutil.rmtree, _scratch, True)
+    return _scratch
+
+
+class build(_build):
+    """setuptools' build, in scratch_dir() unless a build folder is named."""
+
+    def finalize_options(self):
+        if self.build_base == "build":  # the default: a folder beside setup.py
+            self.build_base = os.path.join(scratch_dir(), "build")
+        super().finalize_options()
+
+
+class egg_info(_egg_info):
+    """The package's metadata folder, in scratch_dir() unless one is named."""
+
+    def finalize_options(self):
+        if self.egg_base is None:
+            self.egg_base = scratch_dir()
+        super().finalize_options()
+
+
 class build_py(_build_py):
     """Python files as usual, plus the native libraries and _version.py."""
 
@@ -297,7 +333,7 @@ class sdist(_sdist):
                 shutil.copyfile(path, target / name)
 
 
-commands = {"build_py": build_py, "sdist": sdist}
+commands = {"build": build, "egg_info": egg_info, "build_py": build_py, "sdist": sdist}
 if _bdist_wheel is not None:
     class bdist_wheel(_bdist_wheel):
         """py3-none-<platform>: any Python 3 on the platform can load the

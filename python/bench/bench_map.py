@@ -1,11 +1,13 @@
-"""Short searches on a gridseek.Map against the same calls on the same BMP
-bytes straight through the C ABI with ctypes: what the package adds to a
-call (checking the cells, copying and decoding the record).
+"""Short searches on a gridseek.Map, which asks the search library, against
+the same searches on the same BMP bytes straight through the two exports
+with ctypes: what the package adds to a call (checking the cells, taking
+the map's readers' turn and the thread's searcher, copying the cells into
+tuples).
 
     python3 python/bench/bench_map.py [--quick] [--sizes 64,1024,4096]
 
 Run it with the package importable (installed, or PYTHONPATH=python/src with
-GRIDSEEK_LIBRARY and GRIDSEEK_MAP_CHECK naming a build's files). Each map
+GRIDSEEK_LIBRARY and GRIDSEEK_SEARCH_LIBRARY naming a build's files). Each map
 is an all-white square made from a NumPy bool mask; the path search goes
 from the centre (c, c) to (c + 16, c + 16), the ore search from the centre
 to a black pixel 12 cells to the right. Samples of both ways alternate;
@@ -120,7 +122,7 @@ def main() -> int:
             print(f"{side:>5}² {name:<6} {map_time * 1e6:>10.2f} {raw_time * 1e6:>10.2f} "
                   f"{(map_time - raw_time) * 1e6:>9.2f} {map_time / raw_time:>6.2f}  {result}")
     print()
-    print("Map us: gridseek.Map.find_path / find_ore (cells checked, record copied and decoded into tuples);")
+    print("Map us: gridseek.Map.find_path / find_ore, through the search library (cells checked, copied into tuples);")
     print("ctypes us: the export called through ctypes on the same bytes, record copied (string_at), not decoded;")
     print("ratio: Map us / ctypes us.")
     return 0

@@ -1,20 +1,23 @@
 """The package's tests on the package's source (PYTHONPATH=python/src),
 which holds no library of its own: the libraries of a build in the source
-checkout, named through GRIDSEEK_LIBRARY and GRIDSEEK_MAP_CHECK for the
+checkout, named through GRIDSEEK_LIBRARY and GRIDSEEK_SEARCH_LIBRARY for the
 package and for the programs the tests start. An installed package, or a
 variable already set, is left as it is.
 
-The library: the first of build/release, build/example and build that has
-one, else the newest other build's; the map check (built beside the
-command-line tool): the newest build's. Sanitizer builds load only with their
-runtime preloaded: left out.
+Each library is the first of build/release, build/example, build/dev and
+build that has one, else the newest other build's. Sanitizer builds load
+only with their runtime preloaded: left out. The main build's CTest test of
+the package names the search library GRIDSEEK_MAP_CHECK (the target
+python/native/CMakeLists.txt gives it there); that name is taken too.
 """
 
 import glob
 import os
 
 import gridseek
-from gridseek import _check, _library
+from gridseek import _library, _search_api
+
+PREFERRED_BUILDS = ("release", "example", "dev", "")
 
 
 def newest_build_file(root, *within_build):
@@ -25,26 +28,24 @@ def newest_build_file(root, *within_build):
     return max(candidates, key=os.path.getmtime) if candidates else None
 
 
-def checkout_library(root):
-    name = _library.library_file_name()
-    for build in ("release", "example", ""):
+def checkout_build_file(root, name):
+    """The library file `name` of a build in the checkout at root, or None."""
+    for build in PREFERRED_BUILDS:
         candidate = os.path.join(root, "build", build, "src", name)
         if os.path.isfile(candidate):
             return candidate
     return newest_build_file(root, "src", name)
 
 
-def checkout_map_check(root):
-    return newest_build_file(root, "tools", "python-map-check", _check.map_check_file_name())
-
-
 def name_checkout_builds(root):
     """Sets the two variables for a package without libraries of its own."""
+    if not os.environ.get("GRIDSEEK_SEARCH_LIBRARY") and os.environ.get("GRIDSEEK_MAP_CHECK"):
+        os.environ["GRIDSEEK_SEARCH_LIBRARY"] = os.environ["GRIDSEEK_MAP_CHECK"]
     package = os.path.dirname(os.path.abspath(gridseek.__file__))
-    for variable, file_name, find in (("GRIDSEEK_LIBRARY", _library.library_file_name(), checkout_library),
-                                      ("GRIDSEEK_MAP_CHECK", _check.map_check_file_name(), checkout_map_check)):
+    for variable, file_name in (("GRIDSEEK_LIBRARY", _library.library_file_name()),
+                                ("GRIDSEEK_SEARCH_LIBRARY", _search_api.search_library_file_name())):
         if os.environ.get(variable) or os.path.isfile(os.path.join(package, file_name)):
             continue
-        found = find(root)
+        found = checkout_build_file(root, file_name)
         if found is not None:
             os.environ[variable] = found

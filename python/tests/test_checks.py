@@ -206,12 +206,24 @@ class ExactCoordinates(unittest.TestCase):
             with self.subTest(what=what):
                 self.assertEqual(gridseek.Map(map_).find_ore(start), gridseek.Ore(x, y, code, side, (x + dx, y + dy)))
 
-    def test_ore_beyond_the_documented_answer(self):
-        # 70000 cells between start and hit on a map 140000 wide: the words
-        # name columns 4465, 70001 and 135537; the answer is the one nearest
-        # the start, as documented, not the hit.
-        hit = gridseek.find_ore(corridor(140000, 1, 70001), (1, 1))
-        self.assertEqual(hit[:3], (70001 - 65536, 1, 4))
+    def test_ore_far_beyond_16_bits_is_exact(self):
+        # 70000 cells between start and hit on a map 140000 wide: the
+        # record's words name columns 4465, 70001 and 135537. The search
+        # library answers the hit; Library.find_ore, which has only the
+        # words, the one of those nearest the start, as it documents.
+        corridor_map = corridor(140000, 1, 70001)
+        self.assertEqual(gridseek.find_ore(corridor_map, (1, 1))[:3], (70001, 1, 4))
+        self.assertEqual(gridseek.Map(corridor_map).find_ore((1, 1))[:3], (70001, 1, 4))
+        self.assertEqual(gridseek.Library().find_ore(corridor_map, (1, 1))[:3], (70001 - 65536, 1, 4))
+
+    def test_ore_of_the_wide_grey_map_with_a_white_row(self):
+        # 140000 x 3, grey with a white middle row: from (50000, 1) the flood
+        # reaches the left end first, whose lower-left pixel lies off the map.
+        grey = np.full((3, 140000), 128, dtype=np.uint8)
+        grey[1, :] = 255
+        expected = gridseek.Ore(x=0, y=1, direction=1, side="lower left", ore=(-1, 2))
+        self.assertEqual(gridseek.find_ore(grey, (50000, 1)), expected)
+        self.assertEqual(gridseek.Map(grey).find_ore((50000, 1)), expected)
 
 
 @needs_numpy
@@ -413,7 +425,7 @@ class Maps(unittest.TestCase):
                 del data[-1]
         broken = bytearray(b"BM")
         try:
-            gridseek.Map._borrow(broken, None)
+            gridseek.Map._borrow(broken)
         except gridseek.MapError as error:
             errors.append(error)
         broken.extend(b"\0")
@@ -479,8 +491,8 @@ class PublicSurface(unittest.TestCase):
         self.assertEqual(gridseek.Map.find_ore.__annotations__, {"start": "CellLike", "return": "Optional[Ore]"})
 
     def test_docstring_examples_are_not_skipped(self):
-        from gridseek import _bmp, _check, _cli, _library, _map, _maps
-        for module in (gridseek, _bmp, _check, _cli, _library, _map, _maps):
+        from test_docs import package_modules
+        for module in package_modules():
             with self.subTest(module=module.__name__):
                 with open(module.__file__, encoding="utf-8") as f:
                     self.assertNotIn("doctest: +SKIP", f.read())

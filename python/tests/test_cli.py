@@ -231,14 +231,14 @@ class CommandLine(unittest.TestCase):
             self.assertIn(text, out)
         self.assertEqual(run_module("--version"), (0, f"gridseek {gridseek.__version__}\n", ""))
 
-    def test_library_or_map_check_that_does_not_load(self):
+    def test_library_or_search_library_that_does_not_load(self):
         with tempfile.TemporaryDirectory() as tmp:
             missing = os.path.join(tmp, "missing.so")
             cases = [
                 (("--library", missing), {}, f"gridseek: cannot load {missing}"),
-                ((), {"GRIDSEEK_LIBRARY": missing}, f"gridseek: cannot load {missing}"),
-                (("--library", gridseek.default_library_path()), {"GRIDSEEK_MAP_CHECK": missing},
-                 f"gridseek: cannot load the map check {missing}"),
+                ((), {"GRIDSEEK_SEARCH_LIBRARY": missing}, f"gridseek: cannot load the search library {missing}"),
+                (("--library", gridseek.default_library_path()), {"GRIDSEEK_SEARCH_LIBRARY": missing},
+                 f"gridseek: cannot load the search library {missing}"),
             ]
             for options, env, message in cases:
                 with self.subTest(options=options, env=env):

@@ -271,15 +271,15 @@ class Loading(unittest.TestCase):
             self.assertIn("OSError: cannot load", missing.stderr)
 
     def test_malformed_records_raise_library_error(self):
-        from gridseek import _map
+        from gridseek import _library
         for record in (b"\0\0\0\0", b"\0" * 5, b"\0" * 9, struct.pack("<4h", 1, 0, 1, 0)):
             with self.subTest(record=record):
                 with self.assertRaises(gridseek.LibraryError):
-                    _map._path_cells(record, 0, 0, True)
+                    _library.path_cells(record, (0, 0))
         for record in (b"\0" * 4, b"\0" * 8, struct.pack("<3h", 0, 0, 9), struct.pack("<3h", 0, 0, 0)):
             with self.subTest(record=record):
                 with self.assertRaises(gridseek.LibraryError):
-                    _map._ore_hit(record, 0, 0, 10, 10)
+                    _library.ore_hit(record, (0, 0), (10, 10))
 
 
 class Installation(unittest.TestCase):

@@ -12,7 +12,7 @@ import unittest
 from unittest import mock
 
 from gridseek import _library
-from gridseek._loader import (HELPER, LIBRARIES, ORE_NAME, TWO_EXPORTS, Platform, calling_convention,
+from gridseek._loader import (LIBRARIES, ORE_NAME, SEARCH_LIBRARY, TWO_EXPORTS, Platform, calling_convention,
                               export_keys, file_name, this_platform)
 
 # Platform -> (the file of a library NAME, the two-export library's calling
@@ -32,17 +32,18 @@ CHOICES = [
 
 class Choices(unittest.TestCase):
     def test_files_convention_and_keys_by_platform(self):
-        self.assertEqual(LIBRARIES, ("gridseek", HELPER))
+        self.assertEqual(LIBRARIES, ("gridseek", "gridseek_search"))
         for where, (pattern, convention, keys) in CHOICES:
             with self.subTest(platform=where):
-                got = (file_name(TWO_EXPORTS, where.system), file_name(HELPER, where.system),
+                got = (file_name(TWO_EXPORTS, where.system), file_name(SEARCH_LIBRARY, where.system),
                        calling_convention(TWO_EXPORTS, where), export_keys(where))
-                self.assertEqual(got, (pattern.format("gridseek"), pattern.format(HELPER), convention, keys))
+                self.assertEqual(got, (pattern.format("gridseek"), pattern.format("gridseek_search"), convention,
+                                       keys))
 
-    def test_helper_is_called_with_the_c_convention_everywhere(self):
+    def test_search_library_is_called_with_the_c_convention_everywhere(self):
         for where, _ in CHOICES:
             with self.subTest(platform=where):
-                self.assertEqual(calling_convention(HELPER, where), "cdecl")
+                self.assertEqual(calling_convention(SEARCH_LIBRARY, where), "cdecl")
 
     def test_this_platform_is_the_running_python(self):
         here = this_platform()

@@ -10,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import warnings
 
 import gridseek
 from support import (HAVE_NUMPY, HAVE_PIL, Runs, bmp24, bmp24_rows, bmp_from_text, map_path, needs_numpy, needs_pil,
@@ -275,6 +276,44 @@ class PillowImages(unittest.TestCase):
         rgba[:, :, 2] = values[None, :] // 2
         rgba[:, :, 3] = values[:, None]
         self.assertEqual(gridseek.to_bmp(Image.fromarray(rgba, "RGBA")), gridseek.to_bmp(rgba))
+
+    def test_modes_pillow_converts_inexactly_or_not_at_all(self):
+        # LAB: Pillow turns white into (254, 255, 254) and black into (1, 0, 1),
+        # walls both: a warning says so, and a tolerance reads them.
+        picture = Image.new("RGB", (3, 2), (255, 255, 255))
+        picture.putpixel((1, 1), (0, 0, 0))
+        lab = picture.convert("LAB")
+        self.assertEqual(bmp24_rows(gridseek.to_bmp(lab))[2][1], [(254, 255, 254), (1, 0, 1), (254, 255, 254)])
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            level = gridseek.Map(lab)
+            self.assertIsNone(gridseek.find_path(lab, (0, 0), (2, 0)))
+        self.assertEqual([(w.category, w.filename) for w in caught], [(gridseek.MapWarning, __file__)] * 2)
+        self.assertIn("mode LAB image, which Pillow converts to RGB inexactly", str(caught[0].message))
+        self.assertEqual(level.notes, (str(caught[0].message),))
+        self.assertIsNone(level.find_path((0, 0), (2, 0)))
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            read = gridseek.Map(lab, tolerance=1)
+        self.assertEqual((read.find_path((0, 0), (2, 0)), read.get_pixel((1, 1)), read.notes),
+                         ([(0, 0), (1, 0), (2, 0)], (0, 0, 0), ()))
+        # I;16N: Pillow converts it to no other mode.
+        with self.assertRaisesRegex(ValueError, "^a mode I;16N image cannot be read: Pillow converts mode I;16N"):
+            gridseek.Map(Image.new("I;16N", (2, 1)))
+
+    def test_premultiplied_modes_are_their_colours_composed(self):
+        # RGBa and La store each colour multiplied by its alpha: as stored,
+        # they are the colours composed onto black.
+        straight = Image.new("RGBA", (4, 1))
+        straight.putdata([(255, 255, 255, 255), (200, 100, 0, 100), (9, 9, 9, 0), (255, 255, 255, 254)])
+        for mode, source in (("RGBa", straight), ("La", straight.convert("LA"))):
+            with self.subTest(mode=mode):
+                premultiplied = source.convert(mode)
+                colours = premultiplied.split()[:-1]
+                expected = [tuple(band.getpixel((x, 0)) for band in colours) * (3 // len(colours)) for x in range(4)]
+                _, _, (row,) = bmp24_rows(gridseek.to_bmp(premultiplied))
+                self.assertEqual(row, expected)
+                self.assertEqual((row[0], row[2]), ((255, 255, 255), (0, 0, 0)))
 
     def test_empty_image_is_a_map_without_pixels(self):
         with self.assertRaisesRegex(ValueError, re.escape("start (2, 3) is outside the 0 x 0 map (it has no cells)")):

@@ -1,5 +1,6 @@
 """The package's type hints as a user's type checker sees them: mypy --strict
-on a script that calls every function (typed/user_script.py)."""
+on a script that calls every function (typed/user_script.py), and on the
+package itself."""
 
 import os
 import subprocess
@@ -42,6 +43,16 @@ class Typing(unittest.TestCase):
                                  capture_output=True, text=True, env=env, timeout=600)
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
         self.assertIn("Success: no issues found in 1 source file", out.stdout)
+
+    @needs_mypy
+    def test_mypy_strict_on_the_package_itself(self):
+        package_parent = os.path.dirname(os.path.dirname(os.path.abspath(gridseek.__file__)))
+        with tempfile.TemporaryDirectory() as cache:
+            out = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-incremental", "--cache-dir", cache,
+                                  "--python-executable", sys.executable, "-p", "gridseek"],
+                                 capture_output=True, text=True, cwd=package_parent, timeout=600)
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        self.assertIn("Success: no issues found", out.stdout)
 
 
 if __name__ == "__main__":

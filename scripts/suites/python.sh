@@ -2,12 +2,13 @@
 # The Python package as a user gets it: a fresh venv of Debian's python3 made
 # with --system-site-packages (so Debian's setuptools, wheel, Pillow, NumPy
 # and mypy are seen), the package installed from python/ by one pip command
-# without any network, and its tests run from a folder outside the checkout
-# against the installed copy, compared with the command-line tool (built
-# here). Then a wheel: tagged manylinux for what its libraries need of glibc
-# (read here with objdump), holding both libraries, installable on its own;
-# and a source distribution that builds and installs offline on its own.
-# Last, the benchmark's quick mode (figures only).
+# without any network (which must leave python/ as it was), and its tests run
+# from a folder outside the checkout against the installed copy, compared
+# with the command-line tool (built here). Then a wheel: tagged manylinux for
+# what its libraries need of glibc (read here with objdump), holding both
+# libraries, installable on its own; and a source distribution that builds
+# and installs offline on its own. Last, the benchmarks' quick modes (figures
+# only).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -16,7 +17,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/gridseek-python.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 python=/usr/bin/python3   # Debian's own: the one that sees python3-pil and python3-numpy
 export PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1 PIP_NO_INPUT=1
-unset GRIDSEEK_LIBRARY GRIDSEEK_MAP_CHECK
+unset GRIDSEEK_LIBRARY GRIDSEEK_SEARCH_LIBRARY GRIDSEEK_MAP_CHECK
 
 # The tool the package's command line is compared with.
 cmake -S . -B build/python-tool -DCMAKE_BUILD_TYPE=Release -DGRIDSEEK_BUILD_TESTS=OFF \
@@ -26,7 +27,11 @@ cmake --build build/python-tool --target gridseek_cli -j"$(nproc)" >/dev/null
 mkdir -p "$work/outside"
 "$python" -m venv --system-site-packages "$work/venv"
 echo "--- pip install --no-index --no-build-isolation ./python"
+before=$(git -C "$root" status --short --ignored -- python)
 "$work/venv/bin/python" -m pip install --quiet --no-index --no-build-isolation "$root/python"
+# The install builds in a folder of its own: python/ is left as it was.
+[[ $(git -C "$root" status --short --ignored -- python) == "$before" ]] ||
+  { echo "python suite: pip install changed python/:"; git -C "$root" status --short --ignored -- python; exit 1; } >&2
 
 echo "--- the package's tests, from $work/outside"
 (cd "$work/outside" &&
@@ -63,5 +68,6 @@ sdist=$root/build/python-sdist/gridseek-$version.tar.gz
   "$work/venv-sdist/bin/python" -m pip install --quiet --no-index --no-build-isolation "$sdist" &&
   "$work/venv-sdist/bin/python" "$root/python/tests/package_checks/smoke.py")
 
-echo "--- the benchmark, quick (figures only)"
-(cd "$work/outside" && "$work/venv/bin/python" "$root/python/bench/bench_map.py" --quick --sizes 64,1024)
+echo "--- the benchmarks, quick (figures only)"
+(cd "$work/outside" && "$work/venv/bin/python" "$root/python/bench/bench_map.py" --quick --sizes 64,1024 &&
+  "$work/venv/bin/python" "$root/python/bench/bench_threads.py" --quick --sides 512 --searches 8)

@@ -6,10 +6,11 @@
 #    platform's objdump (python/tests/package_checks/wheel_checks.py); the
 #    source distribution's file list (check_sdist.py);
 #  - each wheel's native files, unpacked from it, on their platform: the case
-#    files through the two exports and the map check's reports on every case's
-#    map and damaged copies of it (python/tests/wheel_host/), natively for
-#    x86_64, under qemu-user for aarch64 and under wine for win32 and
-#    win_amd64; every platform's reports must equal the x86_64 ones;
+#    files through the two exports and through the search library, and the
+#    search library's map reports on every case's map and damaged copies of it
+#    (python/tests/wheel_host/), natively for x86_64, under qemu-user for
+#    aarch64 and under wine for win32 and win_amd64; every platform's reports
+#    must equal the x86_64 ones;
 #  - the Windows host tests (tests/windows/) against each Windows wheel's DLL;
 #  - the x86_64 wheel installed by pip, offline, into a fresh venv: the
 #    package's tests from outside the checkout, and the smoke run.
@@ -20,7 +21,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 python=/usr/bin/python3   # Debian's own: the one that sees python3-pil and python3-numpy
 export PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1 PIP_NO_INPUT=1
-unset GRIDSEEK_LIBRARY GRIDSEEK_MAP_CHECK
+unset GRIDSEEK_LIBRARY GRIDSEEK_SEARCH_LIBRARY GRIDSEEK_MAP_CHECK
 
 for tool in objdump aarch64-linux-gnu-objdump i686-w64-mingw32-objdump x86_64-w64-mingw32-objdump qemu-aarch64 \
   wine wineserver; do
@@ -61,13 +62,13 @@ for entry in "${platforms[@]}"; do
   [[ $toolchain != - ]] && toolchain_args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain")
   cmake -S python/tests/wheel_host -B $host -DCMAKE_BUILD_TYPE=Release "${toolchain_args[@]}" >/dev/null
   cmake --build $host -j"$(nproc)" >/dev/null
-  # The two-export library and the helper, named as the package's loader names them.
+  # The two-export library and the search library, named as the package's loader names them.
   system=linux
   [[ $platform == win* ]] && system=win32
-  read -r library helper < <("$python" -c 'import sys; sys.path.insert(0, "python/src")
+  read -r library search_library < <("$python" -c 'import sys; sys.path.insert(0, "python/src")
 from gridseek._loader import LIBRARIES, file_name
 print(*(file_name(library, sys.argv[1]) for library in LIBRARIES))' $system)
-  run=("$host/gridseek_wheel_host" "$unpacked/gridseek/$library" "$unpacked/gridseek/$helper" "$root/tests/cases")
+  run=("$host/gridseek_wheel_host" "$unpacked/gridseek/$library" "$unpacked/gridseek/$search_library" "$root/tests/cases")
   case $runner in
     qemu) run=(qemu-aarch64 -L /usr/aarch64-linux-gnu "${run[@]}") ;;
     # wine sees the host's root as drive Z:.
@@ -77,13 +78,13 @@ print(*(file_name(library, sys.argv[1]) for library in LIBRARIES))' $system)
   tail -n 1 "$work/$platform.out"
   grep '^report ' "$work/$platform.out" >"$work/$platform.reports"
   if [[ $platform == native ]]; then
-    echo "wheels: native: $(wc -l <"$work/native.reports") map check reports, which the others must equal"
+    echo "wheels: native: $(wc -l <"$work/native.reports") map reports, which the others must equal"
   elif ! diff -u "$work/native.reports" "$work/$platform.reports" >"$work/$platform.diff"; then
     head -n 40 "$work/$platform.diff"
-    echo "wheels: the $platform map check reports differently from the x86_64 one" >&2
+    echo "wheels: the $platform search library's map reports differ from the x86_64 one" >&2
     exit 1
   else
-    echo "wheels: $platform: $(wc -l <"$work/$platform.reports") map check reports, the same as x86_64's"
+    echo "wheels: $platform: $(wc -l <"$work/$platform.reports") map reports, the same as x86_64's"
   fi
 done
 

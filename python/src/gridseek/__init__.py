@@ -9,9 +9,11 @@ Positions outside the picture read black.
     >>> corridor = np.array([[True, True, True, False]])     # one row: 3 white, 1 black
     >>> gridseek.find_path(corridor, (0, 0), (2, 0))
     [(0, 0), (1, 0), (2, 0)]
-    >>> level = gridseek.Map(corridor)                       # checked and converted once
+    >>> level = gridseek.Map(corridor)                       # read once, searched many times
     >>> level.find_ore((1, 0))
     Ore(x=1, y=0, direction=1, side='lower left', ore=(0, 1))
+    >>> level.search_tree((0, 0)).depth.tolist()             # steps from (0, 0); -1: not reached
+    [[0, 1, 2, -1]]
     >>> gridseek.find_path(b"BM" + bytes(52), (0, 0), (1, 0))
     Traceback (most recent call last):
       ...
@@ -27,7 +29,8 @@ A map may be
   - a NumPy array, read as the image of its values: H x W bool a mask
     (True passable), H x W uint8 grey levels (255 passable), H x W x 3 or
     4 uint8 RGB or RGBA;
-  - a gridseek.Map: a map checked and converted once, for many searches.
+  - a gridseek.Map: a map read once, for many searches (search trees,
+    many goals, batches, from many threads at once).
 Images and arrays become a 24-bit BMP in memory (see to_bmp). Alpha is
 composed onto black: a channel c under alpha a becomes round(c * a / 255),
 so only opaque white is passable and fully transparent pixels are black.
@@ -39,38 +42,34 @@ library does not read is a MapError (a ValueError) that says why. Cells
 are exactly two integers (TypeError otherwise) and must lie on the map
 (ValueError otherwise). Coordinates come back exact.
 
-The searches use one Library loaded on first use: the copy built into this
-package, unless $GRIDSEEK_LIBRARY names another file; Library(path) loads a
-particular build. Calls through one Library are serialised (the library
-keeps one result buffer); code elsewhere in the process that calls the same
-library file must not call it at the same time.
+The searches are those of the search library the package carries
+(gridseek_search, unless $GRIDSEEK_SEARCH_LIBRARY names another file),
+whose maps and per-thread searchers let any number of threads search at
+once. Library(path) loads a build of the library with the two exports and
+calls them; those calls are serialised (the library keeps one result
+buffer).
 
 Run ``python -m gridseek --help`` for the command line.
 """
 
-from ._check import MapError, MapWarning
-from ._library import DIRECTIONS, Library, LibraryError, LibraryNotFound, Ore, default_library_path
-from ._map import Cell, CellLike, Map, MapLike, find_ore, find_path, to_bmp
+from ._calls import find_ore, find_path, to_bmp
+from ._cells import DIRECTIONS, Cell, CellLike, Ore
+from ._errors import LibraryError, LibraryNotFound, MapError, MapWarning
+from ._library import Library, default_library_path
+from ._map import Map, MapLike
+from ._reading import ColourKey
+from ._search_tree import SearchTree
+from ._versions import package_version
 
-
-
-def _read_version() -> str:
-    try:
-        from ._version import __version__ as written  # type: ignore[import]  # written by the package build
-    except ImportError:  # running from a source checkout: the project's own version
-        from ._version_from_source import version
-
-        return version()
-    return str(written)
-
-
-__version__: str = _read_version()
-del _read_version
+__version__: str = package_version()
+del package_version
 
 __all__ = [
     "find_path",
     "find_ore",
     "Map",
+    "SearchTree",
+    "ColourKey",
     "MapError",
     "MapWarning",
     "to_bmp",

@@ -1,6 +1,5 @@
-"""The map check: the library's own header check and map report, compiled
-into a small helper library of one C function that this package carries
-beside the search library (see native/ in the package's source).
+"""The map check: what the library makes of a map's bytes, in its own
+words (gridseek_describe_map of the search library).
 
     >>> report = describe(b"BM" + bytes(60))
     >>> report.problem
@@ -10,89 +9,26 @@ beside the search library (see native/ in the package's source).
 from __future__ import annotations
 
 import ctypes
-import os
-import sys
-import threading
 from typing import Any, NamedTuple, Optional, Tuple, Union
 
-from ._loader import HELPER, file_name
+from ._search_api import search_library
 
-__all__ = ["MapError", "MapWarning", "MapReport", "describe", "map_check_file_name", "default_map_check_path"]
-
-_FUNCTION = "gridseek_describe_map"
-
-
-class MapError(ValueError):
-    """A map the library does not read: the message says why, in the words
-    of the library's own header check (for example "the map is not a BMP
-    file the library reads: it is cut off: its header says 310 bytes
-    (bfSize), but only 100 are there")."""
-
-
-class MapWarning(UserWarning):
-    """A map the library reads, but whose cells will not read as one may
-    expect (for example a 16-bit map, on which no cell is passable)."""
+__all__ = ["MapReport", "describe", "describe_at", "pin", "Buffer"]
 
 
 class MapReport(NamedTuple):
     """What the check says about a map's bytes: ``problem`` is None when the
-    library reads the map, else why not; ``width``, ``height`` and
-    ``bits_per_pixel`` are the header's; ``notes`` say what will not read as
-    one may expect."""
+    library reads the map, else why not; ``notes`` say what will not read
+    as one may expect."""
 
     problem: Optional[str]
-    width: int
-    height: int
-    bits_per_pixel: int
     notes: Tuple[str, ...]
-
-
-def map_check_file_name() -> str:
-    """The helper's file name on this platform."""
-    return file_name(HELPER, sys.platform)
-
-
-def default_map_check_path() -> str:
-    """The helper used: ``$GRIDSEEK_MAP_CHECK`` if set, else the copy
-    installed inside this package.
-
-    Raises OSError (gridseek.LibraryNotFound) when there is none."""
-    env = os.environ.get("GRIDSEEK_MAP_CHECK")
-    if env:
-        return env
-    packaged = os.path.join(os.path.dirname(os.path.abspath(__file__)), map_check_file_name())
-    if not os.path.isfile(packaged):
-        from ._library import LibraryNotFound
-        raise LibraryNotFound(
-            f"gridseek: no {map_check_file_name()} (the map check) inside the package at "
-            f"{os.path.dirname(packaged)}; install the package with pip (it builds it), or set GRIDSEEK_MAP_CHECK")
-    return packaged
-
-
-_function: Any = None
-_load_lock = threading.Lock()
-
-
-def _load() -> Any:
-    global _function
-    with _load_lock:
-        if _function is None:
-            path = default_map_check_path()
-            try:
-                handle = ctypes.CDLL(path)
-                function = getattr(handle, _FUNCTION)
-            except (OSError, AttributeError) as error:
-                raise OSError(f"cannot load the map check {path}: {error}") from None
-            function.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_char_p, ctypes.c_size_t]
-            function.restype = ctypes.c_size_t
-            _function = function
-        return _function
 
 
 def describe_at(address: int, size: int) -> MapReport:
     """The report on the `size` bytes at `address` (which must stay alive
     and unchanged during the call)."""
-    function = _load()
+    function = search_library().gridseek_describe_map
     capacity = 512
     while True:
         out = ctypes.create_string_buffer(capacity)
@@ -101,10 +37,9 @@ def describe_at(address: int, size: int) -> MapReport:
             break
         capacity = needed + 1
     lines = out.value.decode("ascii", "replace").split("\n")
-    first = lines[0].split(" ")
-    if len(first) == 4 and first[0] == "ok":
-        return MapReport(None, int(first[1]), int(first[2]), int(first[3]), tuple(lines[1:]))
-    return MapReport("\n".join(lines), 0, 0, 0, ())
+    if lines[0].startswith("ok "):
+        return MapReport(None, tuple(lines[1:]))
+    return MapReport("\n".join(lines), ())
 
 
 Buffer = Union[bytes, bytearray, memoryview]

@@ -8,8 +8,8 @@
 
 The map is read as gridseek.Map reads it (a BMP as it is, a PNG through
 Pillow) and checked by the library's own map report; the searches are
-gridseek.Map.find_path and find_ore. --json prints the same result with
-the json module. The gridseek command-line tool does more (pictures, maps
+gridseek.Map.find_path and find_ore, or, with --library PATH, those of
+gridseek.Library(PATH). --json prints the same result with the json module. The gridseek command-line tool does more (pictures, maps
 the library does not read passed on anyway); this is the package's command.
 """
 
@@ -22,9 +22,11 @@ import sys
 import warnings
 from typing import Any, Optional, Sequence
 
-from ._check import MapError, MapWarning
-from ._library import Library, LibraryError, Ore, default_library
+from ._cells import Ore
+from ._errors import LibraryError, MapError, MapWarning
+from ._library import Library
 from ._map import Map
+from ._versions import package_version
 
 FOUND, NOT_FOUND, USAGE, MAP_PROBLEM, LIBRARY_PROBLEM = 0, 1, 2, 3, 4
 
@@ -42,18 +44,17 @@ examples:
 
 
 def _parser() -> argparse.ArgumentParser:
-    from . import __version__
-
     # The options go before or after the command; set in neither place, they
     # are absent (not defaults that one parser would write over the other's).
     common = argparse.ArgumentParser(add_help=False)
     common.add_argument("--json", action="store_true", default=argparse.SUPPRESS, help="print the result as JSON")
     common.add_argument("--library", metavar="PATH", default=argparse.SUPPRESS,
-                        help="use this build of the library instead of the package's")
+                        help="search through the two exports of this build of the library instead of the "
+                             "package's search library")
     parser = argparse.ArgumentParser(
         prog="python -m gridseek", description="Runs one search of the gridseek library on a map file.",
         epilog=_EPILOG, formatter_class=argparse.RawDescriptionHelpFormatter, parents=[common])
-    parser.add_argument("--version", action="version", version=f"gridseek {__version__}")
+    parser.add_argument("--version", action="version", version=f"gridseek {package_version()}")
     commands = parser.add_subparsers(dest="command", required=True, metavar="{path,ore}")
     path = commands.add_parser("path", parents=[common], help="path from (X0, Y0) to (X1, Y1)",
                                description="Prints the path's cells, one 'x y' line each, start first.")
@@ -95,29 +96,33 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
     as_json = getattr(args, "json", False)
     library_path = getattr(args, "library", None)
 
-    try:
-        library = Library(library_path) if library_path is not None else default_library()
-    except OSError as error:
-        _complain(str(error))
-        return LIBRARY_PROBLEM
+    library: Optional[Library] = None
+    if library_path is not None:
+        try:
+            library = Library(library_path)
+        except OSError as error:
+            _complain(str(error))
+            return LIBRARY_PROBLEM
 
     try:
         with warnings.catch_warnings(record=True) as notes:
             warnings.simplefilter("always", MapWarning)
-            level = Map(args.map, library)
+            level = Map(args.map)
         for note in notes:
             _complain(f"warning: {note.message}")
         if args.command == "path":
-            result: Any = level.find_path((args.x0, args.y0), (args.x1, args.y1))
+            start, goal = (args.x0, args.y0), (args.x1, args.y1)
+            result: Any = library.find_path(level, start, goal) if library else level.find_path(start, goal)
         else:
-            result = level.find_ore((args.x, args.y))
+            start = (args.x, args.y)
+            result = library.find_ore(level, start) if library else level.find_ore(start)
     except LibraryError as error:
         _complain(str(error))
         return LIBRARY_PROBLEM
     except OSError as error:
         _complain(_os_error_text(error))
         # A file that cannot be read names itself; the other OSErrors here are
-        # the package's map check that is missing or does not load.
+        # the package's search library that is missing or does not load.
         return MAP_PROBLEM if error.filename is not None else LIBRARY_PROBLEM
     except (MapError, ValueError, ImportError) as error:
         _complain(str(error))

@@ -18,15 +18,15 @@ import platform
 import sys
 from typing import NamedTuple, Tuple, Union
 
-__all__ = ["LIBRARIES", "TWO_EXPORTS", "HELPER", "Platform", "this_platform", "file_name", "calling_convention",
-           "export_keys"]
+__all__ = ["LIBRARIES", "TWO_EXPORTS", "SEARCH_LIBRARY", "Platform", "this_platform", "file_name",
+           "calling_convention", "export_keys"]
 
 # The native libraries inside the package, by CMake target name: the library
-# with the two exports, then the helper whose gridseek_describe_map checks
-# maps. The package build compiles exactly these and a wheel carries exactly
-# these.
-LIBRARIES: Tuple[str, str] = ("gridseek", "gridseek_map_check")
-TWO_EXPORTS, HELPER = LIBRARIES
+# with the two exports, then the search library (include/gridseek_search.h),
+# which answers the package's searches and checks its maps. The package build
+# compiles exactly these and a wheel carries exactly these.
+LIBRARIES: Tuple[str, str] = ("gridseek", "gridseek_search")
+TWO_EXPORTS, SEARCH_LIBRARY = LIBRARIES
 
 PATH_NAME = "寻路"
 ORE_NAME = "寻矿"
@@ -64,8 +64,8 @@ def file_name(library: str, system: str) -> str:
 
 def calling_convention(library: str, where: Platform) -> str:
     """"stdcall" or "cdecl": the two exports are __stdcall on 32-bit x86
-    Windows (ctypes.WinDLL calls them); everything else, the helper
-    everywhere included, uses the C convention (ctypes.CDLL)."""
+    Windows (ctypes.WinDLL calls them); everything else, the search
+    library everywhere included, uses the C convention (ctypes.CDLL)."""
     if library == TWO_EXPORTS and where.system == "win32" and where.pointer_bits == 32:
         return "stdcall"
     return "cdecl"

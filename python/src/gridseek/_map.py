@@ -1,88 +1,65 @@
-"""Maps checked once and searched many times, cells checked against them,
-and records decoded into exact coordinates."""
+"""gridseek.Map: a map read once into the search library and searched many
+times, from any number of threads at once."""
 
 from __future__ import annotations
 
-import collections.abc
+import array
 import ctypes
-import operator
-import struct
-import sys
-import threading
+import os
 import warnings
-from typing import TYPE_CHECKING, Any, List, Optional, Sequence, SupportsIndex, Tuple, Union
+import weakref
+from typing import Any, Iterable, List, Optional, Sequence, Tuple, Union
 
-from ._check import MapError, MapReport, MapWarning, describe_at, pin
-from ._library import DIRECTIONS, Library, LibraryError, LibraryNotFound, Ore, default_library
-from ._maps import PNG_SIGNATURE, ImageLike, map_data
-from ._maps import to_bmp as _to_bmp
+from ._cells import Cell, CellLike, Ore, cell, cells_of, ore_of
+from ._check import MapReport, describe_at, pin
+from ._errors import MapError, MapWarning
+from ._maps import PNG_SIGNATURE, ImageLike, map_data, picture_notes
+from ._reading import ColourKeyLike, ReadOptions, colour_of, colour_value, read_options
+from ._search_api import (INVALID_ARGUMENT, MAP_BORROW, NEAREST, NEAREST_ONLY, NOT_FOUND, NOT_STORABLE, OK,
+                          OUTSIDE_MAP, TREE_PATH, search_library)
+from ._search_tree import SearchTree
+from ._searchers import Searcher, check, spare_searchers, this_threads_searcher
+from ._sharing import ReadersWriter
 
-if TYPE_CHECKING:
-    import numpy
+__all__ = ["Map", "MapLike"]
 
-__all__ = ["Map", "MapLike", "Cell", "CellLike", "find_path", "find_ore", "to_bmp", "path_record", "ore_record"]
-
-Cell = Tuple[int, int]
-# A cell is exactly two integers: a tuple or list of ints (or of NumPy
-# integers), or a NumPy array of two integers. (Type checkers cannot tell
-# the length, nor bool from int: those are checked when called.)
-CellLike = Union[Tuple[SupportsIndex, SupportsIndex], Sequence[SupportsIndex], "numpy.ndarray[Any, Any]"]
-
-_INT32_MIN, _INT32_MAX = -(1 << 31), (1 << 31) - 1
-# Beyond this many cells on a side a 16-bit word no longer names a column
-# (row) of the map alone.
-_WORD_CELLS = 1 << 16
-_LITTLE_ENDIAN = sys.byteorder == "little"
 _NO_PIXELS = "the map has no pixels"
 
 
-def _int32(name: str, value: Any) -> int:
-    if isinstance(value, bool) or type(value).__name__ == "bool_":
-        raise TypeError(f"{name} must be an int, not {type(value).__name__}")
-    try:
-        number = operator.index(value)
-    except TypeError:
-        raise TypeError(f"{name} must be an int, not {type(value).__name__}") from None
-    if not _INT32_MIN <= number <= _INT32_MAX:
-        raise ValueError(f"{name} must fit in 32 signed bits (-2147483648 to 2147483647), got {number}")
-    return number
-
-
-def _cell_slow(name: str, cell: Any) -> Cell:
-    expected = f"{name} must be an (x, y) pair of ints"
-    numpy = sys.modules.get("numpy")
-    if numpy is not None and isinstance(cell, numpy.ndarray):
-        if cell.shape != (2,):
-            raise TypeError(f"{expected}, not an array of shape {cell.shape}")
-        cell = cell.tolist()
-    elif isinstance(cell, (str, bytes, bytearray)) or not isinstance(cell, collections.abc.Sequence):
-        raise TypeError(f"{expected}, not {type(cell).__name__}")
-    if len(cell) != 2:
-        raise TypeError(f"{expected}, not {cell!r}")
-    return _int32(name + " x", cell[0]), _int32(name + " y", cell[1])
-
-
-def _cell(name: str, cell: Any) -> Cell:
-    """(x, y) of a cell given as exactly two integers, else TypeError;
-    ValueError for a coordinate outside 32 signed bits."""
-    if type(cell) is tuple and len(cell) == 2:
-        x, y = cell
-        if type(x) is int and type(y) is int and _INT32_MIN <= x <= _INT32_MAX and _INT32_MIN <= y <= _INT32_MAX:
-            return x, y
-    return _cell_slow(name, cell)
+def _close(api: Any, handle: int, owner: Any) -> None:
+    """Closes a map; `owner` keeps the bytes a borrowing map reads alive until then."""
+    api.gridseek_map_close(handle)
 
 
 class Map:
-    """A map checked once and kept as the BMP bytes the library reads, for
-    many searches: each search hands the same bytes over, with no
-    conversion.
+    """A map read once into the search library, for many searches.
 
-    ``Map(map)`` takes anything gridseek.find_path takes. bytes are kept as
-    they are; other buffers are copied once (a later change to them is not
-    seen: make a new Map); files, images and arrays become a 24-bit BMP.
-    A map the library does not read is a MapError; notes on a map that
+    ``Map(map)`` takes anything gridseek.find_path takes. bytes are read
+    where they lie; other buffers are copied once (a later change to them
+    is not seen: make a new Map); files, images and arrays become a 24-bit
+    BMP. A map the library does not read is a MapError; notes on a map that
     will not read as one may expect (a 16-bit map has no passable cell)
     are in ``notes`` and are issued as MapWarning.
+
+    Pictures that are not exactly white, black and grey (screenshots, JPEG
+    files) are read with options, each off by default:
+    ``tolerance=N`` (0 to 127): a pixel within N of white in every channel
+    is floor, within N of black ore, anything else wall;
+    ``keys=[ColourKey((r, g, b), tolerance, "floor" or "ore"), ...]``:
+    colours that read as floor or ore, the first match winning, before the
+    tolerance rule;
+    ``clearance=r`` (0 to 65535): an agent of (2r + 1) x (2r + 1) cells: a
+    cell is floor only when the agent's square around it holds no wall and
+    lies on the picture, and ore when the square holds ore.
+    The map then holds a 24-bit BMP of floor (white), ore (black) and wall
+    (grey 0x808080) cells.
+
+    Queries (find_path, find_ore, find_paths, find_many, search_tree,
+    waypoints, get_pixel) run in parallel from any number of threads, each
+    thread with a searcher of its own, with the GIL released while the
+    library works. set_pixel waits until the queries running on the map
+    end, and queries wait while it runs. A Map pickles: it is made again
+    from its bytes.
 
     >>> import numpy as np
     >>> room = np.ones((3, 5), dtype=bool); room[0:2, 2] = False
@@ -91,6 +68,8 @@ class Map:
     Map(width=5, height=3, bits_per_pixel=24)
     >>> cave.find_path((0, 0), (4, 0))
     [(0, 0), (1, 1), (2, 2), (3, 1), (4, 0)]
+    >>> cave.find_paths((0, 0), [(4, 0), (1, 0)])
+    [[(0, 0), (1, 1), (2, 2), (3, 1), (4, 0)], [(0, 0), (1, 0)]]
     >>> cave.find_ore((0, 0))
     Ore(x=0, y=0, direction=1, side='lower left', ore=(-1, 1))
     >>> cave.find_path((5, 0), (0, 0))
@@ -99,39 +78,40 @@ class Map:
     ValueError: start (5, 0) is outside the 5 x 3 map (x from 0 to 4, y from 0 to 2)
     """
 
-    __slots__ = ("_data", "_keep", "_address", "_size", "_width", "_height", "_columns", "_rows", "_bits",
-                 "_notes", "_exact_words", "_library", "__weakref__")
-    _data: Union[bytes, memoryview]
-    _keep: Any            # owns the bytes at _address
-    _address: int
-    _size: int
+    __slots__ = ("_api", "_handle", "_closer", "_data", "_width", "_height", "_columns", "_rows", "_bits", "_notes",
+                 "_shared", "__weakref__")
+    _api: Any
+    _handle: int
+    _closer: Any          # closes the library's map (weakref.finalize)
+    _data: Any            # the bytes a borrowing map reads, or None when the library holds its own
     _width: int
     _height: int
     _columns: int
     _rows: int
     _bits: int
     _notes: Tuple[str, ...]
-    _exact_words: bool
-    _library: Library
+    _shared: ReadersWriter
 
-    def __init__(self, map: MapLike, library: Optional[Library] = None) -> None:
+    def __init__(self, map: MapLike, *, tolerance: int = 0, keys: Optional[Iterable[ColourKeyLike]] = None,
+                 clearance: int = 0) -> None:
+        options = read_options(tolerance, keys, clearance)
         if isinstance(map, Map):
-            self._adopt(map, library)
+            self._open(map.bmp, None, options, map._notes)
             return
         data, name = map_data(map)
         if not isinstance(data, bytes):
             data = data.tobytes()  # a buffer that may change: the Map keeps its own copy
-        self._load(data, name, library, 3)
+        self._open(data, name, options, None, 3, () if options else picture_notes(map))
 
     @classmethod
-    def _borrow(cls, map: MapLike, library: Optional[Library]) -> "Map":
+    def _borrow(cls, map: MapLike) -> "Map":
         """A Map for one call: a buffer is read where it lies, not copied
         (call _release after the call)."""
         if isinstance(map, Map):
             return map
         data, name = map_data(map)
         made = cls.__new__(cls)
-        made._load(data, name, library, 4)
+        made._open(data, name, None, None, 4, picture_notes(map))
         return made
 
     def _release(self, given: MapLike) -> None:
@@ -139,18 +119,17 @@ class Map:
         cannot be resized while it is held), even when an error that
         refers to this call is still around."""
         if self is not given:
-            self._keep = None
-            data, self._data = self._data, b""
+            self._closer()
+            data, self._data = self._data, None
             if isinstance(data, memoryview):
                 data.release()
 
-    def _adopt(self, other: "Map", library: Optional[Library]) -> None:
-        for slot in Map.__slots__[:-2]:
-            setattr(self, slot, getattr(other, slot))
-        self._library = library if library is not None else other._library
-
-    def _load(self, data: Union[bytes, memoryview], name: Optional[str], library: Optional[Library],
-              stacklevel: int) -> None:
+    def _open(self, data: Union[bytes, memoryview], name: Optional[str], options: Optional[ReadOptions],
+              notes: Optional[Tuple[str, ...]], stacklevel: int = 3, picture: Tuple[str, ...] = ()) -> None:
+        """Opens the library's map of `data`: borrowing it, or with options
+        a map of its own; `notes` are the map's when they are known (and
+        were issued) already; else the picture's notes on what it was made
+        from and the library's on its bytes are issued."""
         keep, address, size = pin(data)
         report = describe_at(address, size)
         if report.problem is not None:
@@ -160,24 +139,45 @@ class Map:
             if isinstance(data, memoryview):
                 data.release()
             raise MapError(message)
-        self._data = data
-        self._keep = keep
-        self._address = address
-        self._size = size
-        self._width = report.width
-        self._height = report.height
-        self._bits = report.bits_per_pixel
-        self._notes = report.notes
+        api = search_library()
+        handle = ctypes.c_void_p()
+        if options is None:
+            status = api.gridseek_map_open(address, size, MAP_BORROW, ctypes.byref(handle))
+            owner: Any = (data, keep)
+        else:
+            keys = options.keys
+            keys_at = ctypes.cast(keys.buffer_info()[0], ctypes.POINTER(ctypes.c_uint32)) if keys else None
+            status = api.gridseek_map_open_read(address, size, keys_at, len(keys) // 3, options.tolerance,
+                                                options.clearance, ctypes.byref(handle))
+            owner = None
+            del keep
+        if status != OK:
+            if status == INVALID_ARGUMENT and options is not None:
+                raise ValueError(f"picture options out of range (tolerance {options.tolerance}, clearance "
+                                 f"{options.clearance}, key tolerances {list(options.keys[1::3])}): the tolerance "
+                                 "runs from 0 to 127, the clearance from 0 to 65535, a key's tolerance from 0 to 255")
+            check(status, api)
+        self._api = api
+        self._handle = handle.value or 0
+        self._closer = weakref.finalize(self, _close, api, self._handle, owner)
+        self._data = data if options is None else None
+        self._shared = ReadersWriter()
+        width, height, bits = ctypes.c_int32(), ctypes.c_int32(), ctypes.c_uint32()
+        api.gridseek_map_size(self._handle, ctypes.byref(width), ctypes.byref(height), ctypes.byref(bits))
+        self._width, self._height, self._bits = width.value, height.value, bits.value
         # The cells: columns 0 .. width - 1 and rows 0 .. |height| - 1 (a
-        # negative height stores the top row first).
-        self._columns = max(report.width, 0)
-        self._rows = abs(report.height) if self._columns else 0
+        # negative height stores the top row first; the library reads every
+        # cell of such a map as black).
+        self._columns = max(self._width, 0)
+        self._rows = abs(self._height) if self._columns else 0
         if not self._rows:
             self._columns = 0
-        self._exact_words = self._columns <= _WORD_CELLS and self._rows <= _WORD_CELLS
-        self._library = library if library is not None else default_library()
+        if notes is not None:
+            self._notes = notes
+            return
+        self._notes = picture + report.notes
         prefix = f"{name}: " if name else ""
-        for note in report.notes:
+        for note in self._notes:
             # A map without cells needs no warning: every search on it says
             # that its cells are outside the map.
             if self._columns or not note.startswith(_NO_PIXELS):
@@ -185,6 +185,9 @@ class Map:
 
     def __repr__(self) -> str:
         return f"Map(width={self._width}, height={self._height}, bits_per_pixel={self._bits})"
+
+    def __reduce__(self) -> Tuple[Any, ...]:
+        return (_remade, (self.bmp, self._notes))
 
     @property
     def width(self) -> int:
@@ -214,19 +217,26 @@ class Map:
 
     @property
     def bmp(self) -> bytes:
-        """The BMP bytes the library is handed."""
+        """The map's BMP bytes as they are now, with every set_pixel
+        change (the bytes given, when they were bytes and are unchanged)."""
         data = self._data
-        return data if isinstance(data, bytes) else data.tobytes()
+        if isinstance(data, bytes):
+            return data
+        with self._shared.reading:
+            size = ctypes.c_size_t()
+            at = self._api.gridseek_map_bytes(self._handle, ctypes.byref(size))
+            return ctypes.string_at(at, size.value) if size.value else b""
 
-    @property
-    def library(self) -> Library:
-        """The Library the searches of this Map call."""
-        return self._library
+    def _bytes_at(self) -> Tuple[int, int]:
+        """(address, size) of the bytes the library reads: valid while the
+        map lives and no set_pixel runs (hold ``_shared.reading``)."""
+        size = ctypes.c_size_t()
+        return self._api.gridseek_map_bytes(self._handle, ctypes.byref(size)) or 0, size.value
 
-    def __contains__(self, cell: object) -> bool:
+    def __contains__(self, cell_: object) -> bool:
         """Whether a cell, given as two integers, is one of the map's."""
         try:
-            x, y = _cell("cell", cell)
+            x, y = cell("cell", cell_)
         except (TypeError, ValueError):
             return False
         return 0 <= x < self._columns and 0 <= y < self._rows
@@ -236,37 +246,257 @@ class Map:
                  else "it has no cells")
         return ValueError(f"{name} ({x}, {y}) is outside the {self._width} x {self._height} map ({where})")
 
-    def _path_record(self, library: Library, start: Any, goal: Any) -> Tuple[bytes, int, int]:
-        sx, sy = _cell("start", start)
-        gx, gy = _cell("goal", goal)
-        columns, rows = self._columns, self._rows
-        if not (0 <= sx < columns and 0 <= sy < rows):
-            raise self._outside("start", sx, sy)
-        if not (0 <= gx < columns and 0 <= gy < rows):
-            raise self._outside("goal", gx, gy)
-        return library._path_at(self._address, self._size, sx, sy, gx, gy), sx, sy
-
-    def _ore_record(self, library: Library, start: Any) -> Tuple[bytes, int, int]:
-        x, y = _cell("start", start)
+    def _on_map(self, name: str, given: Any) -> Cell:
+        x, y = cell(name, given)
         if not (0 <= x < self._columns and 0 <= y < self._rows):
-            raise self._outside("start", x, y)
-        return library._ore_at(self._address, self._size, x, y), x, y
+            raise self._outside(name, x, y)
+        return x, y
 
-    def find_path(self, start: CellLike, goal: CellLike) -> Optional[List[Cell]]:
+    # --- queries -------------------------------------------------------------
+
+    def find_path(self, start: CellLike, goal: CellLike, *, nearest: bool = False) -> Optional[List[Cell]]:
         """The path from start to goal as a list of (x, y) cells, start first
         and goal last, or None when the goal cannot be reached. See
-        gridseek.find_path."""
-        record, sx, sy = self._path_record(self._library, start, goal)
-        return _path_cells(record, sx, sy, self._exact_words)
+        gridseek.find_path.
+
+        With ``nearest=True`` a goal that cannot be reached gives the path,
+        as the search finds it, to the reached cell nearest the goal: the
+        least Chebyshev distance max(|x - gx|, |y - gy|), then the fewest
+        steps, then the cell the search reaches first (the start counts as
+        reached: the path to it is the start twice). Its last cell is then
+        not the goal."""
+        sx, sy = self._on_map("start", start)
+        gx, gy = self._on_map("goal", goal)
+        searcher = this_threads_searcher()
+        with self._shared.reading:
+            status = self._api.gridseek_find_path(searcher.handle, self._handle, sx, sy, gx, gy,
+                                                  NEAREST if nearest else 0, searcher.cells_out, searcher.count_out)
+        if status == NOT_FOUND:
+            return None
+        if status != OK and status != NEAREST_ONLY:
+            check(status, self._api)
+        return cells_of(ctypes.string_at(searcher.cells, 8 * searcher.count.value))
 
     def find_ore(self, start: CellLike) -> Optional[Ore]:
         """The first cell a flood from start reaches that has a black
         neighbour, or None when the flood runs out. See gridseek.find_ore."""
-        record, x, y = self._ore_record(self._library, start)
-        return _ore_hit(record, x, y, self._columns, self._rows)
+        x, y = self._on_map("start", start)
+        searcher = this_threads_searcher()
+        hit = searcher.hit
+        with self._shared.reading:
+            status = self._api.gridseek_find_ore(searcher.handle, self._handle, x, y, hit)
+        if status == NOT_FOUND:
+            return None
+        if status != OK:
+            check(status, self._api)
+        return ore_of(hit[0], hit[1], hit[2])
+
+    def find_paths(self, start: CellLike, goals: Iterable[CellLike]) -> List[Optional[List[Cell]]]:
+        """The path from start to each of the goals, in their order, each
+        exactly find_path(start, goal) (None when it cannot be reached), at
+        the cost of one search to the farthest goal reached.
+
+        >>> import numpy as np
+        >>> Map(np.ones((1, 4), dtype=bool)).find_paths((0, 0), [(3, 0), (0, 0)])
+        [[(0, 0), (1, 0), (2, 0), (3, 0)], [(0, 0), (0, 0)]]
+        """
+        sx, sy = self._on_map("start", start)
+        flat = array.array("i")
+        for i, goal in enumerate(goals):
+            flat.extend(self._on_map(f"goals[{i}]", goal))
+        searcher = this_threads_searcher()
+        with self._shared.reading:
+            status = self._api.gridseek_find_paths(searcher.handle, self._handle, sx, sy,
+                                                   flat.buffer_info()[0] if flat else None, len(flat) // 2, 0,
+                                                   searcher.paths)
+        if status != OK:
+            check(status, self._api)
+        return _answers(self._api, searcher)
+
+    def find_many(self, pairs: Iterable[Tuple[CellLike, CellLike]], threads: Optional[int] = None, *,
+                  nearest: bool = False) -> List[Optional[List[Cell]]]:
+        """find_path(start, goal) for each (start, goal) pair, in their
+        order, answered inside the library by `threads` threads at once (by
+        default one per CPU the process may use; the calling thread is one
+        of them). The answers are the same whatever the number of threads.
+        The other threads' searchers are kept for the next batch.
+
+        >>> import numpy as np
+        >>> Map(np.ones((2, 2), dtype=bool)).find_many([((0, 0), (1, 1)), ((1, 0), (0, 0))], threads=2)
+        [[(0, 0), (1, 1)], [(1, 0), (0, 0)]]
+        """
+        flat = array.array("i")
+        for i, pair in enumerate(pairs):
+            start, goal = _pair(i, pair)
+            flat.extend(self._on_map(f"pairs[{i}] start", start))
+            flat.extend(self._on_map(f"pairs[{i}] goal", goal))
+        count = len(flat) // 4
+        if threads is None:
+            workers = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 1
+        else:
+            if isinstance(threads, bool) or not isinstance(threads, int):
+                raise TypeError(f"threads must be an int or None, not {type(threads).__name__}")
+            if threads < 1:
+                raise ValueError(f"threads must be at least 1, not {threads}")
+            workers = threads
+        workers = max(1, min(workers, count))
+        searcher = this_threads_searcher()
+        with spare_searchers(workers - 1) as extra:
+            handles = (ctypes.c_void_p * workers)(searcher.handle.value, *(s.handle.value for s in extra))
+            with self._shared.reading:
+                status = self._api.gridseek_find_many(handles, workers, self._handle,
+                                                      flat.buffer_info()[0] if flat else None, count,
+                                                      NEAREST if nearest else 0, searcher.paths)
+        if status != OK:
+            check(status, self._api)
+        return _answers(self._api, searcher)
+
+    def search_tree(self, start: CellLike) -> SearchTree:
+        """The path search's flood from start over every cell it reaches:
+        each cell's depth and parent direction, and path_to(goal), which
+        equals find_path(start, goal) for every goal. See SearchTree.
+
+        >>> import numpy as np
+        >>> tree = Map(np.ones((1, 3), dtype=bool)).search_tree((0, 0))
+        >>> tree.depth.tolist(), tree.path_to((2, 0))
+        ([[0, 1, 2]], [(0, 0), (1, 0), (2, 0)])
+        """
+        sx, sy = self._on_map("start", start)
+        cells = self._columns * self._rows
+        filled = self._width > 0 and self._height > 0
+        # The library fills every cell of a map whose rows are stored bottom
+        # row first; it reads no cell of any other, and leaves them as made here.
+        depth = bytearray(4 * cells) if filled else bytearray(b"\xff" * (4 * cells))
+        parent = bytearray(cells)
+        reached = ctypes.c_uint64()
+        searcher = this_threads_searcher()
+        depth_at = (ctypes.c_char * len(depth)).from_buffer(depth) if cells else None
+        parent_at = (ctypes.c_char * len(parent)).from_buffer(parent) if cells else None
+        with self._shared.reading:
+            status = self._api.gridseek_search_tree(searcher.handle, self._handle, sx, sy, TREE_PATH, depth_at,
+                                                    parent_at, ctypes.byref(reached))
+        del depth_at, parent_at
+        if status != OK:
+            check(status, self._api)
+        if not filled:
+            depth[4 * (sy * self._columns + sx):4 * (sy * self._columns + sx + 1)] = bytes(4)
+        return SearchTree(self._api, (sx, sy), (self._columns, self._rows), (self._width, self._height), depth,
+                          parent, reached.value)
+
+    def waypoints(self, path: Sequence[CellLike]) -> List[Cell]:
+        """The few cells an agent can walk straight between, from a path on
+        this map: the start, the turning points and the goal. Walking
+        straight from a to b steps along the longer axis one cell at a time,
+        the other coordinate rounded from the exact line (halves away from
+        a), and each cell it steps to after a is floor. A path of one or two
+        cells is its own waypoints.
+
+        >>> import numpy as np
+        >>> level = Map(np.ones((3, 5), dtype=bool))
+        >>> level.waypoints(level.find_path((0, 0), (4, 2)))
+        [(0, 0), (4, 2)]
+        """
+        flat = array.array("i")
+        for i, given in enumerate(path):
+            flat.extend(cell(f"path[{i}]", given))
+        count = len(flat) // 2
+        if not count:
+            return []
+        out = array.array("i", bytes(4 * len(flat)))
+        out_count = ctypes.c_size_t()
+        with self._shared.reading:
+            status = self._api.gridseek_waypoints(self._handle, flat.buffer_info()[0], count, out.buffer_info()[0],
+                                                  ctypes.byref(out_count))
+        if status == INVALID_ARGUMENT:
+            raise ValueError("path must be a path: each cell one of the eight neighbours of the cell before it")
+        if status != OK:
+            check(status, self._api)
+        return cells_of(out[:2 * out_count.value].tobytes())
+
+    # --- cells ---------------------------------------------------------------
+
+    def get_pixel(self, cell_: CellLike) -> Tuple[int, int, int]:
+        """The (r, g, b) colour the library reads at a cell (black on a map
+        stored top row first, all of whose cells read black)."""
+        x, y = self._on_map("cell", cell_)
+        colour = ctypes.c_uint32()
+        with self._shared.reading:
+            self._api.gridseek_map_get_pixel(self._handle, x, y, ctypes.byref(colour))
+        return colour_of(colour.value)
+
+    def set_pixel(self, cell_: CellLike, colour: Sequence[int]) -> None:
+        """Writes an (r, g, b) colour to a cell as the map's BMP stores it
+        (the nearest palette entry at 1, 4 and 8 bits per pixel, 5 bits a
+        channel at 16, exactly at 24 and 32); the next query sees it. It
+        waits until the queries running on this map end. A Map made from
+        bytes copies them at its first change.
+
+        >>> import numpy as np
+        >>> level = Map(np.ones((1, 3), dtype=bool))
+        >>> level.set_pixel((1, 0), (0, 0, 0))
+        >>> level.find_path((0, 0), (2, 0)) is None, level.get_pixel((1, 0))
+        (True, (0, 0, 0))
+        """
+        x, y = self._on_map("cell", cell_)
+        value = colour_value("colour", colour)
+        with self._shared.writing:
+            if isinstance(self._data, bytes):
+                self._own_bytes()
+            status = self._api.gridseek_map_set_pixel(self._handle, x, y, value)
+        if status == OUTSIDE_MAP:
+            raise ValueError(f"cell ({x}, {y}) of this map cannot be changed: the library reads no pixel there "
+                             "(its rows are stored top row first, or its pixel bytes are also its headers)")
+        if status == NOT_STORABLE:
+            raise ValueError(f"colour {tuple(colour)} cannot be stored in this {self._bits}-bit map: the nearest "
+                             "entry of its palette has an index beyond its bits")
+        if status != OK:
+            check(status, self._api)
+
+    def _own_bytes(self) -> None:
+        """Moves a map that borrows bytes it must not write onto a copy of
+        them it may (under ``_shared.writing``)."""
+        copy = bytearray(self._data)
+        keep = (ctypes.c_char * len(copy)).from_buffer(copy)
+        handle = ctypes.c_void_p()
+        status = self._api.gridseek_map_open(ctypes.addressof(keep), len(copy), MAP_BORROW, ctypes.byref(handle))
+        if status != OK:
+            check(status, self._api)
+        self._closer()
+        self._handle = handle.value or 0
+        self._closer = weakref.finalize(self, _close, self._api, self._handle, (copy, keep))
+        self._data = copy
 
 
 MapLike = Union[ImageLike, Map]
+
+
+def _remade(bmp: bytes, notes: Tuple[str, ...]) -> Map:
+    """A pickled Map, made again from its bytes (its notes were issued when
+    it was first made)."""
+    made = Map.__new__(Map)
+    made._open(bmp, None, None, notes)
+    return made
+
+
+def _pair(i: int, pair: Any) -> Tuple[Any, Any]:
+    if not isinstance(pair, (str, bytes, bytearray)):
+        try:
+            if len(pair) == 2:
+                return pair[0], pair[1]
+        except TypeError:
+            pass
+    raise TypeError(f"pairs[{i}] must be a (start, goal) pair of cells, not {type(pair).__name__}")
+
+
+def _answers(api: Any, searcher: Searcher) -> List[Optional[List[Cell]]]:
+    """The paths a many-path query filled in the searcher's list (None for a
+    goal not reached)."""
+    paths = searcher.paths
+    count = api.gridseek_paths_count(paths)
+    offsets = (ctypes.c_size_t * (count + 1)).from_address(api.gridseek_paths_offsets(paths))[:]
+    total = offsets[count]
+    every = cells_of(ctypes.string_at(api.gridseek_paths_cells(paths), 8 * total)) if total else []
+    return [every[offsets[i]:offsets[i + 1]] or None for i in range(count)]
 
 
 def _problem_text(report: MapReport, data: Any, name: Optional[str]) -> str:
@@ -279,175 +509,4 @@ def _problem_text(report: MapReport, data: Any, name: Optional[str]) -> str:
     return text
 
 
-# --- records into exact coordinates ---------------------------------------
-
-def _words(record: bytes) -> List[int]:
-    """The record's little-endian 16-bit words, unsigned."""
-    if _LITTLE_ENDIAN:
-        return memoryview(record).cast("H").tolist()
-    return list(struct.unpack(f"<{len(record) // 2}H", record))
-
-
-def _path_cells(record: bytes, sx: int, sy: int, exact_words: bool) -> Optional[List[Cell]]:
-    """The cells of a path record whose start is (sx, sy). Every cell of a
-    path lies on the map, so on a map of at most 65536 cells a side the
-    unsigned words are the coordinates; on a larger one each cell, a king's
-    move from the one before, is unwrapped from the start."""
-    count = len(record)
-    if not count:
-        return None
-    if count % 4 or count == 4:
-        raise LibraryError(f"the library returned a path record of {count} bytes "
-                           "(expected 0 or a multiple of 4, at least 8)")
-    words = _words(record)
-    if words[0] != sx & 0xFFFF or words[1] != sy & 0xFFFF:
-        raise LibraryError(f"the library returned a path that starts at words {tuple(words[:2])}, "
-                           f"not at the start ({sx}, {sy})")
-    if exact_words:
-        return list(zip(words[0::2], words[1::2]))
-    cells = []
-    x, y, wx, wy = sx, sy, words[0], words[1]
-    for at in range(0, len(words), 2):
-        dx = (words[at] - wx + 1 & 0xFFFF) - 1
-        dy = (words[at + 1] - wy + 1 & 0xFFFF) - 1
-        if dx > 1 or dy > 1:
-            raise LibraryError(f"the library returned a path whose step {at // 2} is not to a neighbour")
-        wx, wy = words[at], words[at + 1]
-        x += dx
-        y += dy
-        cells.append((x, y))
-    return cells
-
-
-def _nearest(word: int, start: int, cells: int) -> int:
-    """The coordinate of low 16 bits `word` on an axis of `cells` cells:
-    exact on an axis of at most 65536 cells; on a longer one, of the cells
-    on the axis with those low bits, the one nearest the start."""
-    if cells <= _WORD_CELLS:
-        return word
-    last = (cells - 1 - word) // _WORD_CELLS
-    nearest = (start - word + _WORD_CELLS // 2) // _WORD_CELLS
-    return word + _WORD_CELLS * min(max(nearest, 0), last)
-
-
-def _ore_hit(record: bytes, sx: int, sy: int, columns: int, rows: int) -> Optional[Ore]:
-    if not record:
-        return None
-    if len(record) != 6:
-        raise LibraryError(f"the library returned an ore record of {len(record)} bytes (expected 0 or 6)")
-    wx, wy, code = _words(record)
-    if code not in DIRECTIONS:
-        raise LibraryError(f"the library returned an ore record with direction code {code} (expected 1 to 8)")
-    x, y = _nearest(wx, sx, columns), _nearest(wy, sy, rows)
-    dx, dy, side = DIRECTIONS[code]
-    return Ore(x, y, code, side, (x + dx, y + dy))
-
-
-# --- the module-level calls ------------------------------------------------
-
-def path_record(library: Library, map: MapLike, start: CellLike, goal: CellLike) -> bytes:
-    """The raw path record of a checked map and cells (see Library.path_record)."""
-    _cell("start", start), _cell("goal", goal)
-    made = Map._borrow(map, library)
-    try:
-        return made._path_record(library, start, goal)[0]
-    finally:
-        made._release(map)
-
-
-def ore_record(library: Library, map: MapLike, start: CellLike) -> bytes:
-    """The raw ore record of a checked map and cell (see Library.ore_record)."""
-    _cell("start", start)
-    made = Map._borrow(map, library)
-    try:
-        return made._ore_record(library, start)[0]
-    finally:
-        made._release(map)
-
-
-def find_path(map: MapLike, start: CellLike, goal: CellLike, *, library: Optional[Library] = None
-              ) -> Optional[List[Cell]]:
-    """The path from start to goal as a list of (x, y) cells, start first and
-    goal last, or None when the goal cannot be reached.
-
-    Steps go to any of the eight neighbours over white cells; a diagonal
-    step needs only its target cell to be white. The start's own colour is
-    not looked at. A goal equal to the start gives the start cell twice.
-    start and goal are cells of the map: (x, y), each exactly two integers.
-
-    >>> import numpy as np
-    >>> room = np.ones((3, 5), dtype=bool); room[0:2, 2] = False
-    >>> find_path(room, (0, 0), (4, 0))
-    [(0, 0), (1, 1), (2, 2), (3, 1), (4, 0)]
-    >>> find_path(b"hello", (0, 0), (4, 0))
-    Traceback (most recent call last):
-      ...
-    gridseek.MapError: the map is not a BMP file the library reads: it is only 5 bytes long (a BMP file needs at least 54)
-
-    Raises MapError (a ValueError) for a map the library does not read,
-    ValueError for a cell outside the map, TypeError for a map or cell of
-    the wrong kind, OSError for a file that cannot be read. For many
-    searches on one map, make a gridseek.Map of it once. ``library``: the
-    Library to call (by default a Map's own, else the package's).
-    """
-    _cell("start", start), _cell("goal", goal)  # a wrong cell is a TypeError before any map is made
-    made = Map._borrow(map, library)
-    lib = library if library is not None else made._library
-    try:
-        record, sx, sy = made._path_record(lib, start, goal)
-    finally:
-        made._release(map)
-    return _path_cells(record, sx, sy, made._exact_words)
-
-
-def find_ore(map: MapLike, start: CellLike, *, library: Optional[Library] = None) -> Optional[Ore]:
-    """The first cell a breadth-first flood from start over white cells
-    reaches that has a black neighbour, or None when the flood runs out.
-
-    The result is an Ore: x, y of that cell (not of the black pixel), the
-    direction code 1..8 and side in words of the black neighbour, and the
-    black pixel itself as ``ore`` (it may lie just outside the map:
-    positions outside the picture read black).
-
-    >>> import numpy as np
-    >>> rock = np.full((3, 7), 128, dtype=np.uint8)        # grey: blocks, is not ore
-    >>> rock[1, 1:5] = 255; rock[1, 5] = 0                 # a white corridor to a black pixel
-    >>> find_ore(rock, (1, 1))
-    Ore(x=4, y=1, direction=4, side='right', ore=(5, 1))
-
-    Coordinates are exact on maps of up to 65536 cells a side. On a map
-    more than 65536 cells wide (or tall) the library's 16-bit words leave
-    x (or y) open between the columns (rows) 65536 apart: the hit's is the
-    one of those on the map nearest the start's. That is the hit whenever
-    the hit lies less than 32768 columns (rows) from the start, and
-    whenever the map has only one such column (row). ``library`` as for
-    find_path.
-    """
-    _cell("start", start)
-    made = Map._borrow(map, library)
-    lib = library if library is not None else made._library
-    try:
-        record, x, y = made._ore_record(lib, start)
-    finally:
-        made._release(map)
-    return _ore_hit(record, x, y, made._columns, made._rows)
-
-
-def to_bmp(map: MapLike) -> bytes:
-    """The BMP bytes the library gets for a map of any accepted kind (a copy
-    for buffers other than bytes), not checked.
-
-    >>> to_bmp(b"BM...") == b"BM..."
-    True
-    >>> import numpy as np
-    >>> to_bmp(np.ones((1, 2), dtype=bool))[:2]
-    b'BM'
-    """
-    if isinstance(map, Map):
-        return map.bmp
-    return _to_bmp(map)
-
-
-# Hosts see the public classes as gridseek's own.
-for _public in (Map, MapError, MapWarning, Ore, Library, LibraryError, LibraryNotFound):
-    _public.__module__ = "gridseek"
+Map.__module__ = "gridseek"

@@ -1,5 +1,5 @@
-"""Checks a source distribution: the package, the map check's sources and
-the library's own sources under library/, with the tool-chain files of the
+"""Checks a source distribution: the package, the build of its native files
+and the library's own sources under library/, with the tool-chain files of the
 platforms wheels are cross-built for, so that it builds on its own.
 
     python3 check_sdist.py SDIST.tar.gz
@@ -14,8 +14,8 @@ names = set(tarfile.open(sdist).getnames())
 top = os.path.basename(sdist)[:-len(".tar.gz")]
 wanted = {f"{top}/{name}" for name in (
     "setup.py", "pyproject.toml", "PKG-INFO", "README.md", "MANIFEST.in", "native/CMakeLists.txt",
-    "native/map_check.cpp", "src/gridseek/__init__.py", "src/gridseek/_bmp.py", "src/gridseek/_loader.py",
-    "src/gridseek/py.typed", "library/CMakeLists.txt", "library/LICENSE", "library/include/gridseek.h",
+    "src/gridseek/__init__.py", "src/gridseek/_bmp.py", "src/gridseek/_loader.py",
+    "src/gridseek/py.typed", "library/CMakeLists.txt", "library/LICENSE", "library/include/gridseek.h", "library/include/gridseek_search.h",
     "library/src/bitmap/map_report.cpp", "library/src/interface/exports.cpp", "library/cmake/install.cmake",
     "library/cmake/mingw-i686.cmake", "library/cmake/mingw-x86_64.cmake", "library/cmake/linux-aarch64.cmake",
     "library/examples/host.c")}

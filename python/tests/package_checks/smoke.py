@@ -19,7 +19,7 @@ try:
 except gridseek.MapError as error:
     print("MapError:", error)
 package = os.path.dirname(gridseek.__file__)
-from gridseek import _check  # noqa: E402
-for path in (gridseek.default_library_path(), _check.default_map_check_path()):
+from gridseek import _search_api  # noqa: E402
+for path in (gridseek.default_library_path(), _search_api.default_search_library_path()):
     print(path)
     assert os.path.dirname(path) == package, path

@@ -27,7 +27,7 @@ import zipfile
 CHECKOUT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 PACKAGE_SOURCE = os.path.join(CHECKOUT, "python", "src", "gridseek")
 sys.path.insert(0, os.path.dirname(PACKAGE_SOURCE))
-from gridseek._loader import (HELPER, LIBRARIES, ORE_NAME, PATH_NAME, TWO_EXPORTS,  # noqa: E402
+from gridseek._loader import (LIBRARIES, ORE_NAME, PATH_NAME, SEARCH_LIBRARY, TWO_EXPORTS,  # noqa: E402
                               Platform, calling_convention, export_keys, file_name)
 from gridseek._version_from_source import version_in  # noqa: E402
 
@@ -52,7 +52,6 @@ WINDOWS_SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "msvcrt.dll"}
 # Libraries that export C functions of their own, and where those are
 # declared: every function written after the marker at the start of a line.
 DECLARED_EXPORTS = {
-    "gridseek_map_check": ("python/native/map_check.cpp", "GRIDSEEK_MAP_CHECK_EXPORT"),
     "gridseek_search": ("include/gridseek_search.h", "GRIDSEEK_SEARCH_API"),
 }
 
@@ -225,7 +224,7 @@ class Wheels(unittest.TestCase):
     def test_only_32_bit_windows_calls_the_two_exports_with_stdcall(self):
         for tag, where, _, _, _ in WHEEL_FILES:
             self.assertEqual(calling_convention(TWO_EXPORTS, where), "stdcall" if tag == "win32" else "cdecl")
-            self.assertEqual(calling_convention(HELPER, where), "cdecl")
+            self.assertEqual(calling_convention(SEARCH_LIBRARY, where), "cdecl")
 
 
 if __name__ == "__main__":

@@ -3,10 +3,12 @@
 (assert_type), and each misuse below is an error mypy reports (with
 --strict an ignore comment that is not needed is itself an error)."""
 
+import array
+import mmap
 import os
 import pathlib
 import warnings
-from typing import Dict, List, Optional, Tuple
+from typing import Any, Dict, List, Optional, Tuple
 
 import numpy as np
 import PIL.Image  # type: ignore[import]  # Pillow before 10 has no type hints
@@ -24,6 +26,10 @@ assert_type(gridseek.find_path(bmp, (0, 0), (4, 2)), Optional[List[Tuple[int, in
 assert_type(gridseek.find_path(grey, [0, 0], np.array([4, 2])), Optional[List[gridseek.Cell]])
 assert_type(gridseek.find_path(bytearray(bmp), (np.int64(0), np.int32(0)), (4, 2)), Optional[List[Tuple[int, int]]])
 assert_type(gridseek.find_ore(memoryview(bmp), (0, 0)), Optional[gridseek.Ore])
+assert_type(gridseek.find_ore(array.array("B", bmp), (0, 0)), Optional[gridseek.Ore])
+anonymous = mmap.mmap(-1, len(bmp))
+anonymous.write(bmp)
+assert_type(gridseek.Map(anonymous), gridseek.Map)
 assert_type(gridseek.find_ore(image, (0, 0)), Optional[gridseek.Ore])
 
 level = gridseek.Map(mask)
@@ -44,8 +50,23 @@ assert_type(level.size, Tuple[int, int])
 assert_type(level.bits_per_pixel, int)
 assert_type(level.notes, Tuple[str, ...])
 assert_type(level.bmp, bytes)
-assert_type(level.library, gridseek.Library)
 assert_type((1, 2) in level, bool)
+assert_type(level.find_path((0, 0), (4, 2), nearest=True), Optional[List[Tuple[int, int]]])
+assert_type(level.find_paths((0, 0), [(4, 2), [1, 1], np.array([0, 1])]), List[Optional[List[Tuple[int, int]]]])
+assert_type(level.find_many([((0, 0), (4, 2))], threads=2), List[Optional[List[Tuple[int, int]]]])
+assert_type(level.find_many([((0, 0), (4, 2))], nearest=True), List[Optional[List[Tuple[int, int]]]])
+tree = level.search_tree((0, 0))
+assert_type(tree, gridseek.SearchTree)
+assert_type(tree.path_to((4, 2)), Optional[List[Tuple[int, int]]])
+assert_type(tree.start, Tuple[int, int])
+assert_type(tree.reached, int)
+assert_type(tree.depth, np.ndarray[Any, Any])
+assert_type(level.waypoints([(0, 0), (1, 1)]), List[Tuple[int, int]])
+assert_type(level.get_pixel((0, 0)), Tuple[int, int, int])
+level.set_pixel((0, 0), (255, 255, 255))
+read = gridseek.Map(image, tolerance=8, keys=[gridseek.ColourKey((90, 200, 90), 12, "floor"), ((0, 0, 255), 4, "ore")],
+                    clearance=1)
+assert_type(read, gridseek.Map)
 
 library = gridseek.Library(gridseek.default_library_path())
 assert_type(library.path, str)
@@ -76,3 +97,6 @@ gridseek.find_ore(None, (0, 0))  # type: ignore[arg-type]
 gridseek.Map(3)  # type: ignore[arg-type]
 wrong: str = gridseek.to_bmp(mask)  # type: ignore[assignment]
 cells: List[Tuple[int, int]] = level.find_path((0, 0), (1, 1))  # type: ignore[assignment]
+gridseek.Map(mask, 3)  # type: ignore[misc]
+level.find_many([((0, 0), (1, 1))], "2")  # type: ignore[arg-type]
+level.set_pixel((0, 0), "white")  # type: ignore[arg-type]

@@ -1,22 +1,26 @@
 // The native files of a wheel, run on the platform they are built for (under
 // qemu-user or wine when that is not this machine): loads the two-export
-// library and the helper from the paths given, finds the exports the way the
-// package's loader does (python/src/gridseek/_loader.py: by ordinal on
-// Windows, by name elsewhere; __stdcall on 32-bit Windows), runs every case
-// of the case files through the two exports, and prints the helper's report
-// on each case's map for comparison with other platforms' helpers.
+// library and the search library from the paths given, finds the two exports
+// the way the package's loader does (python/src/gridseek/_loader.py: by
+// ordinal on Windows, by name elsewhere; __stdcall on 32-bit Windows), runs
+// every case of the case files through the two exports and through the
+// search library's map, path and ore functions (whose exact cells, cut to
+// 16-bit words, must be the case's record), and prints the search library's
+// map report on each case's map for comparison with other platforms'.
 //
-//   gridseek_wheel_host LIBRARY HELPER CASES_DIR
+//   gridseek_wheel_host LIBRARY SEARCH_LIBRARY CASES_DIR
 //
 // Output: "report NAME: TEXT" per case and per damaged copy of its map
 // (NAME/cut-N: the first N bytes; NAME/set-OFFSET-VALUE: a 32-bit field
 // overwritten), the report's newlines as " | ";
-// "FAIL ..." per failing case, and "wheel host: N passed, N failed" last.
-// Exit status 0 when every case passed.
+// "FAIL ..." per failing case and way, and "wheel host: N passed, N failed
+// (N maps the search library does not open)" last (each case counts once per
+// way). Exit status 0 when every case passed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -42,6 +46,15 @@ using OreFn = void(EXPORT_CALL*)(std::intptr_t*, std::intptr_t*, std::int32_t, s
 using PathFn = void(EXPORT_CALL*)(std::intptr_t*, std::intptr_t*, std::int32_t, std::int32_t, std::int32_t,
                                   std::int32_t);
 using DescribeFn = std::size_t (*)(const void*, std::size_t, char*, std::size_t);
+// The search library's functions (include/gridseek_search.h), with opaque
+// handles as void pointers.
+using MapOpenFn = int (*)(const void*, std::size_t, unsigned, void**);
+using MapCloseFn = void (*)(void*);
+using SearcherNewFn = int (*)(void**);
+using SearcherFreeFn = void (*)(void*);
+using FindPathFn = int (*)(void*, const void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, unsigned,
+                           const std::int32_t**, std::size_t*);
+using FindOreFn = int (*)(void*, const void*, std::int32_t, std::int32_t, std::int32_t*);
 
 class Module {
  public:
@@ -121,9 +134,53 @@ std::vector<std::pair<std::string, testcase::Bytes>> MapAndDamagedCopies(const t
   return maps;
 }
 
-int Run(const std::string& library_path, const std::string& helper_path, const std::string& cases_dir) {
+struct SearchLibrary {
+  MapOpenFn mapOpen;
+  MapCloseFn mapClose;
+  SearcherNewFn searcherNew;
+  SearcherFreeFn searcherFree;
+  FindPathFn findPath;
+  FindOreFn findOre;
+
+  bool Complete() const {
+    return mapOpen != nullptr && mapClose != nullptr && searcherNew != nullptr && searcherFree != nullptr &&
+           findPath != nullptr && findOre != nullptr;
+  }
+};
+
+void AppendWord(testcase::Bytes& record, std::int32_t value) {
+  record.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  record.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+
+// The case's call through the search library, as the record the two exports
+// give: each exact coordinate cut to its low 16 bits. None for a map the
+// search library does not open (one that does not decode: the two exports
+// answer on it as if every cell were black, the search library refuses it).
+std::optional<testcase::Bytes> RunSearch(const SearchLibrary& search, void* searcher, const testcase::Case& c) {
+  void* map = nullptr;
+  const void* bytes = c.noImage || c.image.empty() ? nullptr : c.image.data();
+  if (search.mapOpen(bytes, c.noImage ? 0 : c.image.size(), 0, &map) != 0) return std::nullopt;
+  testcase::Bytes record;
+  if (c.call == testcase::Case::Call::kOre) {
+    std::int32_t hit[3] = {0, 0, 0};
+    if (search.findOre(searcher, map, c.args[0], c.args[1], hit) == 0) {
+      for (const std::int32_t value : hit) AppendWord(record, value);
+    }
+  } else {
+    const std::int32_t* cells = nullptr;
+    std::size_t count = 0;
+    if (search.findPath(searcher, map, c.args[0], c.args[1], c.args[2], c.args[3], 0, &cells, &count) == 0) {
+      for (std::size_t i = 0; i < 2 * count; ++i) AppendWord(record, cells[i]);
+    }
+  }
+  search.mapClose(map);
+  return record;
+}
+
+int Run(const std::string& library_path, const std::string& search_path, const std::string& cases_dir) {
   const Module library(library_path);
-  const Module helper(helper_path);
+  const Module searchLibrary(search_path);
 #ifdef _WIN32
   const auto path = library.Find<PathFn>(WORD{2});
   const auto ore = library.Find<OreFn>(WORD{1});
@@ -131,10 +188,22 @@ int Run(const std::string& library_path, const std::string& helper_path, const s
   const auto path = library.Find<PathFn>("\xE5\xAF\xBB\xE8\xB7\xAF");  // 寻路
   const auto ore = library.Find<OreFn>("\xE5\xAF\xBB\xE7\x9F\xBF");    // 寻矿
 #endif
-  const auto describe = helper.Find<DescribeFn>("gridseek_describe_map");
-  if (path == nullptr || ore == nullptr || describe == nullptr) {
-    std::fprintf(stderr, "wheel host: an export is missing (path %s, ore %s, gridseek_describe_map %s)\n",
-                 path ? "found" : "missing", ore ? "found" : "missing", describe ? "found" : "missing");
+  const auto describe = searchLibrary.Find<DescribeFn>("gridseek_describe_map");
+  const SearchLibrary search{searchLibrary.Find<MapOpenFn>("gridseek_map_open"),
+                             searchLibrary.Find<MapCloseFn>("gridseek_map_close"),
+                             searchLibrary.Find<SearcherNewFn>("gridseek_searcher_new"),
+                             searchLibrary.Find<SearcherFreeFn>("gridseek_searcher_free"),
+                             searchLibrary.Find<FindPathFn>("gridseek_find_path"),
+                             searchLibrary.Find<FindOreFn>("gridseek_find_ore")};
+  if (path == nullptr || ore == nullptr || describe == nullptr || !search.Complete()) {
+    std::fprintf(stderr, "wheel host: an export is missing (path %s, ore %s, the search library's %s)\n",
+                 path ? "found" : "missing", ore ? "found" : "missing",
+                 describe != nullptr && search.Complete() ? "all found" : "not all found");
+    return 1;
+  }
+  void* searcher = nullptr;
+  if (search.searcherNew(&searcher) != 0) {
+    std::fprintf(stderr, "wheel host: gridseek_searcher_new failed\n");
     return 1;
   }
   const testcase::Entry entry{
@@ -144,6 +213,7 @@ int Run(const std::string& library_path, const std::string& helper_path, const s
 
   int passed = 0;
   int failed = 0;
+  int unopened = 0;
   for (const testcase::Case& c : testcase::LoadCases(cases_dir)) {
     bool consistent = false;
     const testcase::Bytes result = testcase::Run(c, entry, consistent);
@@ -155,11 +225,23 @@ int Run(const std::string& library_path, const std::string& helper_path, const s
                   testcase::Hex(result).c_str(), testcase::Hex(c.expected).c_str(),
                   consistent ? "" : "; address and count disagree, or the map was written");
     }
+    const std::optional<testcase::Bytes> searched = RunSearch(search, searcher, c);
+    if (!searched) {
+      ++unopened;
+    } else if (*searched == c.expected) {
+      ++passed;
+    } else {
+      ++failed;
+      std::printf("FAIL %s (%s:%d) through the search library: got %s, expected %s\n", c.name.c_str(),
+                  c.file.c_str(), c.line, testcase::Hex(*searched).c_str(), testcase::Hex(c.expected).c_str());
+    }
     for (const auto& [name, map] : MapAndDamagedCopies(c)) {
       std::printf("report %s: %s\n", name.c_str(), Report(describe, map).c_str());
     }
   }
-  std::printf("wheel host: %d passed, %d failed\n", passed, failed);
+  search.searcherFree(searcher);
+  std::printf("wheel host: %d passed, %d failed (%d maps the search library does not open)\n", passed, failed,
+              unopened);
   return failed == 0 && passed > 0 ? 0 : 1;
 }
 
@@ -167,7 +249,7 @@ int Run(const std::string& library_path, const std::string& helper_path, const s
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: gridseek_wheel_host LIBRARY HELPER CASES_DIR\n");
+    std::fprintf(stderr, "usage: gridseek_wheel_host LIBRARY SEARCH_LIBRARY CASES_DIR\n");
     return 2;
   }
   try {
