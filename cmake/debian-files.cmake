@@ -1,7 +1,7 @@
 # Run by cpack on the staged files of each package before it is built; only
 # the .deb is changed. Debian wants /usr/share/doc/PACKAGE/copyright and
 # changelog.Debian.gz, and manual pages compressed with gzip -9n. A package installs to /usr and
-# nowhere else, so its gridseek.pc names /usr itself: pkg-config then leaves
+# nowhere else, so its .pc files name /usr themselves: pkg-config then leaves
 # out the system folders, as for Debian's own libraries.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
@@ -33,7 +33,8 @@ foreach(docdir IN LISTS docdirs)
   execute_process(COMMAND gzip -9nf "${docdir}/changelog.Debian" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
-file(GLOB_RECURSE pcfiles "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/gridseek.pc")
+file(GLOB_RECURSE pcfiles "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/gridseek.pc"
+  "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/gridseek_search.pc")
 foreach(pc IN LISTS pcfiles)
   file(READ "${pc}" text)
   string(REGEX REPLACE "(^|\n)prefix=[^\n]*" "\\1prefix=${CPACK_PACKAGING_INSTALL_PREFIX}" text "${text}")

@@ -14,9 +14,15 @@ a path search from a start cell to a goal cell over the white cells of a\n\
 map, and an ore search that floods from a cell to the first cell next to a\n\
 black pixel. Maps are handed over as BMP file bytes in memory.\n\
 .\n\
-This package holds the library, its header, CMake and pkg-config files, and\n\
-the gridseek command-line tool, which runs one search on a BMP or PNG map\n\
-file and can draw the result.")
+Beside it, the search library libgridseek_search answers with the same\n\
+cells on maps and searchers that callers keep: maps changed in place,\n\
+exact 32-bit coordinates, search trees (every cell's depth and parent),\n\
+many goals from one flood, the nearest reachable cell, and batches of\n\
+questions spread over threads; it has no global state.\n\
+.\n\
+This package holds both libraries, their headers, CMake and pkg-config\n\
+files, and the gridseek command-line tool, which runs one search on a BMP\n\
+or PNG map file and can draw the result.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# The 32-bit Linux build: the library and the whole GoogleTest suite built
-# with -m32 into build/linux32, where intptr_t and so the callers' variables
-# are 32 bits, and ctest on it. Debian ships GoogleTest's libraries for the
-# host architecture only, so a 32-bit GoogleTest is built from its sources.
+# The 32-bit Linux build: both libraries (the two exports and the search
+# library) and the whole GoogleTest suite built with -m32 into build/linux32,
+# where intptr_t and so the callers' variables are 32 bits, as are size_t and
+# the search library's counts and offsets, and ctest on it, the search
+# library's tests among it. Then the build is installed and a CMake project
+# of its own (tests/consumer), also -m32, finds it with find_package and runs a
+# host of each library. Debian ships GoogleTest's libraries for the host
+# architecture only, so a 32-bit GoogleTest is built from its sources.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -31,6 +35,28 @@ cmake -S . -B $out -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Releas
   -DGRIDSEEK_BUILD_FUZZ=OFF >/dev/null
 cmake --build $out -j"$jobs"
 
-so=$out/src/libgridseek.so
-file -L "$so" | grep -q 'ELF 32-bit' || { echo "linux32: $so is not a 32-bit library" >&2; exit 1; }
+for so in $out/src/libgridseek.so $out/src/libgridseek_search.so; do
+  file -L "$so" | grep -q 'ELF 32-bit' || { echo "linux32: $so is not a 32-bit library" >&2; exit 1; }
+done
+# The search library's GoogleTest cases are among those ctest runs.
+search_tests=$(ctest --test-dir $out -N -R 'SearchLibrary' | sed -n 's/^Total Tests: //p')
+[[ ${search_tests:-0} -gt 0 ]] || { echo "linux32: no search library test in $out" >&2; exit 1; }
+echo "linux32: $search_tests search library tests among those below"
 ctest --test-dir $out --output-on-failure -j"$jobs"
+
+# The installed 32-bit libraries, used through the CMake package by 32-bit hosts.
+work=$(mktemp -d "${TMPDIR:-/tmp}/gridseek-linux32.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cmake --install $out --prefix "$work/prefix" >/dev/null
+cmake -S tests/consumer -B "$work/consumer" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/consumer" >/dev/null
+maze=$root/examples/maps/maze.bmp
+for program in consumer search_consumer; do
+  file "$work/consumer/$program" | grep -q 'ELF 32-bit' || { echo "linux32: $program is not a 32-bit program" >&2; exit 1; }
+done
+out=$("$work/consumer/consumer" "$maze" 1 1 39 29)
+grep -q '^path: 186 cells from (1,1) to (39,29)$' <<<"$out" || { echo "linux32: consumer: $out" >&2; exit 1; }
+out=$("$work/consumer/search_consumer" "$maze" 1 1 39 29) || { echo "linux32: search consumer: $out" >&2; exit 1; }
+grep -q '^search consumer: all checks passed$' <<<"$out" || { echo "linux32: search consumer: $out" >&2; exit 1; }
+printf '%s\n' "$out" | sed 's/^/linux32: the installed search library from a 32-bit host: /'

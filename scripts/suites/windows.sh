@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The Windows DLLs and their zips, both architectures: cross-builds
-# gridseek.dll and gridseek.exe with mingw-w64 (i686 into build/win32, x86_64
-# into build/win64), checks the export and import tables, packs
-# gridseek-VERSION-win32.zip and -win64.zip with cpack, unpacks them, and runs
-# from the unpacked files, under wine: the Windows host tests and shared case
-# files (LoadLibrary), a host linked with the import library, the
-# out-of-storage exit and the command-line tool. One 64-bit wine prefix runs
-# the programs of both architectures.
+# gridseek.dll, gridseek_search.dll and gridseek.exe with mingw-w64 (i686 into
+# build/win32, x86_64 into build/win64), checks the export and import tables,
+# packs gridseek-VERSION-win32.zip and -win64.zip with cpack, unpacks them, and
+# runs from the unpacked files, under wine: the Windows host tests and shared
+# case files (LoadLibrary), a host linked with the import library, the
+# out-of-storage exit, the search DLL's export directory and calling
+# convention, a host linked with the search library's import library that
+# asks it everything (a batch on two threads among it), and the command-line
+# tool. One 64-bit wine prefix runs the programs of both architectures.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -22,14 +24,16 @@ done
 [[ -x /usr/lib/wine/wine64 ]] || command -v wine64 >/dev/null ||
   { echo "windows: the 64-bit wine loader is missing (package wine64)" >&2; exit 1; }
 
-# The tables of a built program, as objdump shows them. A DLL must export
-# exactly the two GBK names, 寻矿 with ordinal 1 and 寻路 with ordinal 2, and
-# every program imports Windows system DLLs only.
-check_tables() {  # objdump FILE FORMAT KIND(dll|exe)
+# The tables of a built program, as objdump shows them. gridseek.dll must
+# export exactly the two GBK names, 寻矿 with ordinal 1 and 寻路 with ordinal
+# 2; gridseek_search.dll exactly the functions its header declares, by their
+# plain names (no _ or @ decoration); every program imports Windows system
+# DLLs only.
+check_tables() {  # objdump FILE FORMAT KIND(dll|search-dll|exe) [HEADER]
   "$1" -p "$2" > "$2.objdump"
-  python3 - "$2" "$3" "$4" <<'PY'
+  python3 - "$2" "$3" "$4" "${5:-}" <<'PY'
 import re, sys
-path, fmt, kind = sys.argv[1:]
+path, fmt, kind, header = sys.argv[1:]
 text = open(path + '.objdump', 'rb').read()
 def fail(msg):
     print('windows: %s: %s' % (path, msg), file=sys.stderr)
@@ -40,20 +44,32 @@ system = {'kernel32.dll', 'user32.dll', 'gdi32.dll', 'advapi32.dll', 'msvcrt.dll
 imports = [m.decode().lower() for m in re.findall(rb'^\tDLL Name: (\S+)$', text, re.M)]
 if not imports or any(d not in system for d in imports):
     fail('imports %s; only Windows system DLLs are allowed' % imports)
-if kind == 'dll':
+if kind in ('dll', 'search-dll'):
     base = re.search(rb'^Ordinal Base\s+(\d+)$', text, re.M)
     if not base:
         fail('no export table')
     base = int(base.group(1))
     counts = re.search(rb'Export Address Table\s+([0-9a-f]+)\s+\[Name Pointer/Ordinal\] Table\s+([0-9a-f]+)', text)
-    if not counts or int(counts.group(1), 16) != 2 or int(counts.group(2), 16) != 2:
-        fail('the export table does not hold exactly two entries')
     table = text.split(b'[Ordinal/Name Pointer] Table', 1)[1].split(b'\n\n', 1)[0]
     names = {m.group(2): int(m.group(1)) + base for m in re.finditer(rb'^\t\[\s*(\d+)\] (.*)$', table, re.M)}
+if kind == 'dll':
+    if not counts or int(counts.group(1), 16) != 2 or int(counts.group(2), 16) != 2:
+        fail('the export table does not hold exactly two entries')
     expected = {bytes.fromhex('D1B0BFF3'): 1, bytes.fromhex('D1B0C2B7'): 2}
     if names != expected:
         fail('exports %r, expected %r' % (names, expected))
     print('windows: %s (%s): exports 寻矿 @1, 寻路 @2 (GBK names); imports %s' % (path, fmt, ', '.join(imports)))
+elif kind == 'search-dll':
+    declared = sorted(set(re.findall(rb'^GRIDSEEK_SEARCH_API[^(]*[ *](gridseek_[a-z_]+)\(',
+                                     open(header, 'rb').read(), re.M)))
+    if len(declared) < 20:
+        fail('%s declares only %r' % (header, declared))
+    if not counts or int(counts.group(1), 16) != len(declared) or int(counts.group(2), 16) != len(declared):
+        fail('the export table does not hold exactly %d entries' % len(declared))
+    if sorted(names) != declared:
+        fail('exports %r, expected the header\'s %r' % (sorted(names), declared))
+    print('windows: %s (%s): exports the %d functions of gridseek_search.h by their plain names; imports %s'
+          % (path, fmt, len(declared), ', '.join(imports)))
 else:
     print('windows: %s (%s): imports %s' % (path, fmt, ', '.join(imports)))
 PY
@@ -82,10 +98,14 @@ build_arch() {  # NAME(win32|win64) TOOLCHAIN MINGW_PREFIX FORMAT
   local tree=$out/unpacked/gridseek-$version-$name
   local file
   for file in bin/gridseek.dll bin/gridseek.exe lib/libgridseek.dll.a lib/gridseek.def include/gridseek.h \
-    lib/cmake/gridseek/gridseekConfig.cmake share/doc/gridseek/README.md share/doc/gridseek/LICENSE; do
+    bin/gridseek_search.dll lib/libgridseek_search.dll.a include/gridseek_search.h \
+    lib/cmake/gridseek/gridseekConfig.cmake lib/pkgconfig/gridseek.pc lib/pkgconfig/gridseek_search.pc \
+    share/doc/gridseek/README.md share/doc/gridseek/LICENSE; do
     [[ -f $tree/$file ]] || { echo "windows: $zip lacks $file" >&2; exit 1; }
   done
   echo "windows: $zip: $(cd $out/unpacked && find . -type f | wc -l) files"
+  # The search DLL as shipped (cpack strips it).
+  check_tables $prefix-objdump $tree/bin/gridseek_search.dll "$format" search-dll "$tree/include/gridseek_search.h"
 
   cmake -S tests/windows -B $out/host -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -Dgridseek_DIR="$root/$tree/lib/cmake/gridseek" -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null

@@ -17,6 +17,7 @@
 #include "support/bmp_writer.h"
 #include "support/case_file.h"
 #include "support/oversized_map.h"
+#include "windows/stack_bytes.h"
 
 namespace {
 
@@ -118,31 +119,8 @@ TEST(Exports, ExportDirectoryHoldsExactlyTheTwoGbkNames) {
 }
 
 #ifndef _WIN64
-// Calls an entry point with hand-pushed arguments (the last pushed first)
-// and answers how many of their bytes are still on the stack afterwards:
-// none under __stdcall, where the callee removes them. The stack pointer is
-// kept in static storage, which the pushes do not move.
-std::uint32_t gEspBefore, gEspAfter;
-
-std::uint32_t BytesLeftOnStack(void* fn, const std::uint32_t* args, int count) {
-  const std::uint32_t* last = args + count - 1;
-  asm volatile(
-      "movl %%esp, %[before]\n\t"
-      "1:\n\t"
-      "pushl (%[arg])\n\t"
-      "subl $4, %[arg]\n\t"
-      "decl %[n]\n\t"
-      "jnz 1b\n\t"
-      "call *%[fn]\n\t"
-      "movl %%esp, %[after]\n\t"
-      "movl %[before], %%esp\n\t"
-      : [before] "=m"(gEspBefore), [after] "=m"(gEspAfter), [arg] "+S"(last), [n] "+D"(count)
-      : [fn] "b"(fn)
-      : "eax", "ecx", "edx", "memory", "cc");
-  return gEspBefore - gEspAfter;
-}
-
-std::uint32_t Arg(std::intptr_t* v) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(v)); }
+using stackbytes::Arg;
+using stackbytes::BytesLeftOnStack;
 
 TEST(Exports, UseTheStdcallConvention) {
   Dll dll;
