@@ -6,9 +6,7 @@ variable already set, is left as it is.
 
 Each library is the first of build/release, build/example, build/dev and
 build that has one, else the newest other build's. Sanitizer builds load
-only with their runtime preloaded: left out. The main build's CTest test of
-the package names the search library GRIDSEEK_MAP_CHECK (the target
-python/native/CMakeLists.txt gives it there); that name is taken too.
+only with their runtime preloaded: left out.
 """
 
 import glob
@@ -39,8 +37,6 @@ def checkout_build_file(root, name):
 
 def name_checkout_builds(root):
     """Sets the two variables for a package without libraries of its own."""
-    if not os.environ.get("GRIDSEEK_SEARCH_LIBRARY") and os.environ.get("GRIDSEEK_MAP_CHECK"):
-        os.environ["GRIDSEEK_SEARCH_LIBRARY"] = os.environ["GRIDSEEK_MAP_CHECK"]
     package = os.path.dirname(os.path.abspath(gridseek.__file__))
     for variable, file_name in (("GRIDSEEK_LIBRARY", _library.library_file_name()),
                                 ("GRIDSEEK_SEARCH_LIBRARY", _search_api.search_library_file_name())):

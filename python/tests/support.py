@@ -9,7 +9,7 @@ Environment:
   GRIDSEEK_EXPECT_INSTALLED=1
                          the gridseek imported must be an installed one, loading
                          the library inside it
-  GRIDSEEK_LIBRARY, GRIDSEEK_MAP_CHECK
+  GRIDSEEK_LIBRARY, GRIDSEEK_SEARCH_LIBRARY
                          the package's libraries; on the package's source they
                          default to a build's in the checkout (checkout_builds.py)
 """

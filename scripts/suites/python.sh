@@ -17,7 +17,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/gridseek-python.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 python=/usr/bin/python3   # Debian's own: the one that sees python3-pil and python3-numpy
 export PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1 PIP_NO_INPUT=1
-unset GRIDSEEK_LIBRARY GRIDSEEK_SEARCH_LIBRARY GRIDSEEK_MAP_CHECK
+unset GRIDSEEK_LIBRARY GRIDSEEK_SEARCH_LIBRARY
 
 # The tool the package's command line is compared with.
 cmake -S . -B build/python-tool -DCMAKE_BUILD_TYPE=Release -DGRIDSEEK_BUILD_TESTS=OFF \

@@ -21,7 +21,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 python=/usr/bin/python3   # Debian's own: the one that sees python3-pil and python3-numpy
 export PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1 PIP_NO_INPUT=1
-unset GRIDSEEK_LIBRARY GRIDSEEK_SEARCH_LIBRARY GRIDSEEK_MAP_CHECK
+unset GRIDSEEK_LIBRARY GRIDSEEK_SEARCH_LIBRARY
 
 for tool in objdump aarch64-linux-gnu-objdump i686-w64-mingw32-objdump x86_64-w64-mingw32-objdump qemu-aarch64 \
   wine wineserver; do
