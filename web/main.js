@@ -93,6 +93,7 @@ const state = {
   waypoints: null,     // {id, xy}: the waypoints of the path of search id
   showRead: false,     // the map is shown as what it reads as
   picking: null,       // 'floor' or 'ore' while the next click on the map picks a colour key
+  pointedByFinger: false, // the depth view was last pointed at a cell by a finger (or a pen), not the mouse
 };
 
 const player = new SearchPlayer(view, {
@@ -560,7 +561,8 @@ function setMarkers({ start, goal }) {
   state.goal = goal;
   view.setMarkers({ start, goal });
   refreshReadout();
-  updateWarning();
+  // A marker being dragged is said at the end of the drag: the words would move the page under the finger.
+  if (drag?.mode !== 'place') updateWarning();
 }
 
 /**
@@ -1202,6 +1204,7 @@ canvas.addEventListener('pointerdown', (event) => {
   if (state.map.inside(cell.x, cell.y)) {
     state.cursor = [cell.x, cell.y];
     view.setCursor(state.cursor);
+    state.pointedByFinger = event.pointerType !== 'mouse';
     if (event.pointerType !== 'mouse') pointDepthAt(cell);
   }
   if (state.picking && event.button === 0) {
@@ -1314,6 +1317,7 @@ function startPinch() {
   }
   drag = null;
   canvas.classList.remove('panning', 'grab');
+  updateWarning();
   const [a, b] = [...pointers.values()];
   pinch = { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2, distance: Math.max(1, Math.hypot(a.x - b.x, a.y - b.y)) };
 }
@@ -1576,6 +1580,10 @@ function depthLine() {
   const field = state.depth;
   if (!field) return 'working out the steps from the start…';
   if (field.problem) return 'no steps to show';
+  // A finger has no pointer to follow and the bar under the map is hidden on a phone: the line names the cell tapped.
+  const cell = state.treePathCell;
+  const tapped = state.pointedByFinger && cell ? depthAt(cell.x, cell.y) : null;
+  if (tapped !== null) return `${depthWords(field).line} · (${cell.x}, ${cell.y}): ${tapped >= 0 ? `${n(tapped)} steps` : 'not reached'}`;
   return depthWords(field).line;
 }
 
@@ -1627,6 +1635,7 @@ function pointDepthAt(cell) {
   box.dataset.cell = `${cell.x},${cell.y}`;
   box.dataset.depth = String(depth);
   delete box.dataset.path;
+  if (state.pointedByFinger) showMapResult();
   if (kind !== 'path' || depth < 0) {
     view.setTreePath(null);
     return;

@@ -1,7 +1,11 @@
 // What the page says about a search's answer, in a visitor's words: a
 // summary and a sentence for the result box, one line for under the map,
 // and the details a developer wants (how long it took, what the library was
-// handed, the ore's direction code) apart, for the Details toggle.
+// handed, the ore's direction code) apart, for the Details toggle. Also
+// the words for a path's waypoints, the steps from the start, and a start or
+// goal that is not floor.
+
+import { KIND_WORDS } from './picture-reading.js';
 
 export function formatCell([x, y]) {
   return `(${x}, ${y})`;
@@ -142,8 +146,6 @@ export function waypointWords(xy, shownMost = 200) {
   };
 }
 
-const KIND_NAMES = ['floor', 'ore', 'wall'];
-
 /**
  * Says that the start or the goal is not floor, naming the cell, its colour
  * and what it reads as: `kind` is what the map reads the cell as, `colourKind`
@@ -160,7 +162,7 @@ export function notFloorWords(which, cell, hexColour, { kind, colourKind = kind,
     text += `floor, but an agent ${side} × ${side} cells wide centred there would ` +
       (kind === 1 ? 'touch ore, so it reads as ore' : 'overlap a wall or the map’s edge');
   } else {
-    text += KIND_NAMES[kind];
+    text += KIND_WORDS[kind];
     if (floorAt !== null) text += ` (a tolerance of ${floorAt} or more reads it as floor)`;
   }
   return text + (which === 'start' ? '. The searches still set out from it.' : ', and a path ends only on floor.');

@@ -214,6 +214,7 @@ test('screenshots of the depth field with a path under the pointer and the waypo
         await waitFor(page, (want) => document.getElementById('depth-cell').dataset.path !== undefined &&
           document.getElementById('depth-cell').dataset.cell === want, cell.join());
         assert.equal(await page.getAttribute('#depth-cell', 'data-path'), pathText(tree.pathTo(cell)));
+        assert.match(await page.textContent('#map-result'), new RegExp(` · \\(50, 30\\): ${d} steps$`), 'the line under the map names it');
         assert.doesNotMatch(await page.textContent('#map-info'), /painted/);
         await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 50))));
         await page.screenshot({ path: path.join(artifacts, `depth-${name}.png`) });
