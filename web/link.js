@@ -17,6 +17,7 @@
 // Works in browsers and in Node 18 or later (CompressionStream).
 
 import { toBmp } from '../js/index.js';
+import { ReadingError, readReading, writeReading } from './picture-reading.js';
 
 /** The longest link the page offers; a longer one gets a file instead. */
 export const LINK_LIMIT = 32000;
@@ -347,9 +348,10 @@ function readCell(params, name) {
 
 /**
  * The fragment for a shared state: {map: payload text} or {recipe: text},
- * and name, kind, painted, start, goal, search.
+ * and name, kind, painted, start, goal, search, and the picture options the
+ * map is read with (reading, picture-reading.js; none for the exact rule).
  */
-export function writeFragment({ map, recipe, name, kind, painted, start, goal, search }) {
+export function writeFragment({ map, recipe, name, kind, painted, start, goal, search, reading = null }) {
   const params = new URLSearchParams();
   if (recipe) params.set('new', recipe);
   else params.set('map', map);
@@ -359,6 +361,7 @@ export function writeFragment({ map, recipe, name, kind, painted, start, goal, s
   if (start) params.set('start', start.join(','));
   if (goal) params.set('goal', goal.join(','));
   params.set('search', search);
+  writeReading(params, reading);
   return `#${params.toString().replace(/%2C/g, ',').replace(/%3A/g, ':')}`;
 }
 
@@ -370,6 +373,13 @@ export function readFragment(hash) {
   if (map === null && recipe === null) return null;
   const search = params.get('search') ?? 'path';
   if (search !== 'path' && search !== 'ore') throw new LinkError(`the link asks for a search called "${search}"`);
+  let reading;
+  try {
+    reading = readReading(params);
+  } catch (error) {
+    if (error instanceof ReadingError) throw new LinkError(error.message);
+    throw error;
+  }
   return {
     map,
     recipe,
@@ -379,5 +389,6 @@ export function readFragment(hash) {
     start: readCell(params, 'start'),
     goal: readCell(params, 'goal'),
     search,
+    reading,
   };
 }

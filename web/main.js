@@ -5,11 +5,24 @@
 // module's memory; the page sends it only the cells each change touched.
 // The map travels in links (link.js), is kept in the browser as the visitor
 // works (session-store.js) and can be saved as a picture (picture-export.js).
+// Besides the search's order the page shows the depth field of the flood
+// from the start (depth-field.js), and an opened picture can be read with
+// picture options (picture-reading.js).
 
-import { GridMap, WHITE, WALL, BLACK, sniffKind, checkSize, decodePicture, floorNear } from './map.js';
+import {
+  GridMap, WHITE, WALL, BLACK, sniffKind, checkSize, decodePicture, floorNear, whiteAt, nearWhiteAt,
+} from './map.js';
 import { MapView } from './view.js';
 import { SearchPlayer } from './player.js';
-import { pathWords, oreWords, callWords, playingWords, searchedWords, formatCell } from './result-words.js';
+import {
+  pathWords, oreWords, callWords, playingWords, searchedWords, formatCell, waypointWords, notFloorWords, depthWords,
+  depthCellWords,
+} from './result-words.js';
+import { rampGradient } from './depth-field.js';
+import {
+  FLOOR, ORE, WALL as WALL_KIND, KEY_TOLERANCE, KIND_WORDS, MAX_KEYS, MAX_TOLERANCE, colourKind, floorTolerance, hex, normalReading,
+  readingShort, readingText, readingWords, sameReading,
+} from './picture-reading.js';
 import { LINK_LIMIT, LinkError, decodePayload, readFragment, writeFragment } from './link.js';
 import { PATTERNS, freshSeed, parseRecipe, recipeText } from './generate.js';
 import { loadSession, saveSession } from './session-store.js';
@@ -65,10 +78,26 @@ const state = {
   pending: null,       // the newest search asked for meanwhile
   shown: null,         // {request, output, traceable, words, call, revealed, viewResult} of the result on the page
   strokeTiming: null,  // {released, searchId}: from a stroke's release to its path on the screen
+  reading: null,       // the picture options the map is read with (picture-reading.js), or null: exactly
+  readKinds: null,     // while it is read with options: what each cell reads as, from the worker
+  show: 'order',       // what the map shows of the search: 'order' (the player) or 'depth'
+  depthKind: 'path',   // whose flood the depth field is of
+  depth: null,         // the depth field on show: {key, kind, start, depth, farthest, reached, ms}
+  depthWanted: null,   // the key (depthKey()) of the field asked for last
+  treeInflight: null,  // the tree the worker is making: {id, key}
+  treePending: false,  // another is wanted once it is done
+  treeSeq: 0,
+  treePathAsked: null, // the cell whose path along the tree is asked for
+  treePathCell: null,  // the cell the depth view is pointed at
+  showWaypoints: false,
+  waypoints: null,     // {id, xy}: the waypoints of the path of search id
+  showRead: false,     // the map is shown as what it reads as
+  picking: null,       // 'floor' or 'ore' while the next click on the map picks a colour key
+  pointedByFinger: false, // the depth view was last pointed at a cell by a finger (or a pen), not the mouse
 };
 
 const player = new SearchPlayer(view, {
-  box: $('player'), play: $('play'), step: $('step'), replay: $('replay'), skip: $('skip'),
+  box: $('order-view'), play: $('play'), step: $('step'), replay: $('replay'), skip: $('skip'),
   speed: $('speed'), speedValue: $('speed-value'), speedAuto: $('speed-auto'), expanded: $('expanded'),
 }, {
   onChange: () => showMapResult(),
@@ -120,13 +149,21 @@ worker.addEventListener('message', ({ data }) => {
     document.body.dataset.resident = String(data.resident);
   } else if (data.type === 'failed') {
     libraryFailed(data.message);
-  } else if (data.type === 'result' || (data.type === 'error' && data.id === state.inflight?.id)) {
+  } else if (data.type === 'result' || (data.type === 'error' && data.request === 'search' && data.id === state.inflight?.id)) {
     searchDone(data);
   } else if (data.type === 'trace') {
     traceArrived(data);
   } else if (data.type === 'described') {
     describing.get(data.id)?.(data.report);
     describing.delete(data.id);
+  } else if (data.type === 'read') {
+    readArrived(data);
+  } else if (data.type === 'tree' || (data.type === 'error' && data.request === 'tree')) {
+    treeArrived(data);
+  } else if (data.type === 'tree-path') {
+    treePathArrived(data);
+  } else if (data.type === 'waypoints') {
+    waypointsArrived(data);
   } else if (data.type === 'error') {
     // A change the worker could not make: the map it holds may differ from the page's now.
     showMessage('error', 'The search worker failed.', `${data.name}: ${data.message}`);
@@ -183,6 +220,7 @@ function setResultBox({ state: resultState, kind = '', summary = '', detail = ''
   const cellsBox = $('result-cells-box');
   cellsBox.hidden = cells === null;
   $('result-cells').textContent = cells ?? '';
+  $('result-waypoints').hidden = true;
 }
 
 function showMessage(resultState, summary, detail = '') {
@@ -213,14 +251,15 @@ function cellListText(xy) {
 
 function inputDescription() {
   const map = state.map;
-  return map.file && !map.edited ? 'the file’s own bytes' : 'the picture, as a 24-bit BMP';
+  const input = map.file && !map.edited ? 'the file’s own bytes' : 'the picture, as a 24-bit BMP';
+  return state.reading ? `${input}, read with ${readingShort(state.reading)}` : input;
 }
 
 /** The words for a search's answer (result-words.js). */
 function answerWords(request, output) {
   if (request.kind === 'path') {
     const [gx, gy] = request.goal;
-    return pathWords(request, output, { goalIsFloor: state.map.inside(gx, gy) && state.map.isWhite(gx, gy) });
+    return pathWords(request, output, { goalIsFloor: state.map.inside(gx, gy) && cellKind(gx, gy) === FLOOR });
   }
   return oreWords(request, output, { oreInside: output !== null && state.map.inside(output.ore[0], output.ore[1]) });
 }
@@ -241,6 +280,7 @@ function reveal() {
   });
   $('result').dataset.answered = String(request.id);
   view.setResult(shown.viewResult);
+  showWaypoints();
   announce(`${words.summary}. ${words.detail}`);
   if (!request.animate) timeStrokeToPath(request.id);
   showMapResult();
@@ -249,14 +289,17 @@ function reveal() {
 /** The text of the line under the map: the answer (or the show before it), or what the result box says. */
 function mapLineText() {
   const shown = state.shown;
-  if (!shown) return $('result-summary').textContent;
-  const traced = player.trace?.id === shown.request.id;
+  const depth = state.show === 'depth' && state.map ? ` · ${depthLine()}` : '';
+  if (!shown) return $('result-summary').textContent + depth;
+  const traced = player.trace?.id === shown.request.id && state.show === 'order';
   if (!shown.revealed) {
     return playingWords(shown.request.kind, traced ? player.shown : 0, traced ? player.trace.total : 0).line;
   }
   let text = shown.words.line;
+  const waypoints = shownWaypoints();
+  if (waypoints) text += ` · ${waypointWords(waypoints).line}`;
   if (traced) text += ` · ${searchedWords(player.shown, player.trace.total, player.done)}`;
-  return text;
+  return text + depth;
 }
 
 /** The line under the map: the whole answer, wrapped where it is long. */
@@ -287,6 +330,7 @@ function runSearch(kind, { animate = false } = {}) {
   if (state.lastSearch !== kind) {
     state.lastSearch = kind;
     noteChange();
+    updateWarning();
   }
   if (state.failed) {
     showMessage('error', 'The library did not load.', state.failed);
@@ -302,10 +346,14 @@ function runSearch(kind, { animate = false } = {}) {
     return 0;
   }
   const area = state.map.width * state.map.height;
+  // While the depth field is on show, the search's order is not shown: the answer comes at once.
+  const order = state.show === 'order';
+  animate &&= order;
   const request = {
     type: 'search', id: ++state.searchSeq, mapId: state.mapId, kind, start: state.start, goal: state.goal,
     // Every cell of the map can be expanded once at most: the trace keeps them all.
-    trace: animate || area <= TRACE_ALWAYS_AREA, traceLimit: area, animate,
+    trace: order && (animate || area <= TRACE_ALWAYS_AREA), traceLimit: area, animate,
+    waypoints: kind === 'path' && state.showWaypoints,
   };
   if (state.inflight) state.pending = request;
   else dispatch(request);
@@ -348,6 +396,8 @@ function showResult(request, { output, ms, resident, traceable }) {
   // A search played from its first cell keeps its answer back until the last.
   const holds = request.animate && traceable && request.trace;
   state.shown = { request, output, traceable, words, call, revealed: false, viewResult: viewResultOf(request.kind, output) };
+  if (state.waypoints?.id !== request.id) state.waypoints = null;
+  view.setWaypoints(null);
   player.available = traceable;
   $('result').dataset.id = String(request.id);
   if (traceable && request.trace) {
@@ -399,6 +449,9 @@ function timeStrokeToPath(id) {
 /** After the map or a marker changed: search again, or say the result is stale. */
 function changed({ stroke = false, released = performance.now() } = {}) {
   noteChange();
+  if (state.readingStale) sendPicture();
+  updateWarning();
+  wantDepth();
   if ($('auto').checked && !state.failed) {
     const id = runSearch(state.lastSearch);
     state.strokeTiming = stroke && id ? { released, searchId: id } : null;
@@ -422,6 +475,7 @@ function sendPicture() {
   const picture = pictureCopy();
   send({ type: 'picture', picture }, [picture.data.buffer]);
   state.workerInput = 'picture';
+  state.readingStale = false;
 }
 
 /** Tells the worker which cells a change painted (one colour) or gave back (their own colours). */
@@ -432,6 +486,12 @@ function sendChange(change, colour = null) {
     // Every change undone: the file's own bytes are searched again.
     if (state.workerInput !== 'file') send({ type: 'file' });
     state.workerInput = 'file';
+    state.readingStale = false;
+    return;
+  }
+  if (state.reading) {
+    // A map read with options is read again from the whole picture, once the change is finished (changed()).
+    state.readingStale = true;
     return;
   }
   if (state.workerInput === 'file' || change.cells.length > (map.width * map.height) / 4) {
@@ -470,6 +530,7 @@ function describeMap() {
   let what;
   if (map.kind === 'bmp' && map.check) what = `${size}, ${map.check.bits}-bit BMP`;
   else if (map.kind === 'png') what = `${size} PNG`;
+  else if (map.kind === 'jpeg') what = `${size} JPEG`;
   else if (map.kind === 'generated') what = `${size}, new`;
   else what = size;
   const edited = map.edited ? ', painted' : '';
@@ -483,6 +544,7 @@ function describeMap() {
   // What the notes say about the file's bytes stops mattering once the picture is searched instead.
   setNotes(map.edited ? [] : state.fileNotes);
   canvas.setAttribute('aria-label', `Map ${map.name}, ${map.width} by ${map.height} cells`);
+  $('picture-options').hidden = !optionsOffered();
 }
 
 function setNotes(notes) {
@@ -499,6 +561,8 @@ function setMarkers({ start, goal }) {
   state.goal = goal;
   view.setMarkers({ start, goal });
   refreshReadout();
+  // A marker being dragged is said at the end of the drag: the words would move the page under the finger.
+  if (drag?.mode !== 'place') updateWarning();
 }
 
 /**
@@ -507,6 +571,7 @@ function setMarkers({ start, goal }) {
  */
 function useMap(map, {
   start = null, goal = null, fileNotes = [], search = 'path', sampleValue = '', keep = true, workerCopy = null,
+  reading = null,
 } = {}) {
   state.map = map;
   state.mapId++;
@@ -514,6 +579,17 @@ function useMap(map, {
   state.pending = null;
   state.shown = null;
   state.strokeTiming = null;
+  state.reading = map.kind === 'generated' ? null : normalReading(reading ?? {});
+  state.readKinds = null;
+  state.readingStale = false;
+  state.depth = null;
+  state.depthWanted = null;
+  state.waypoints = null;
+  state.treePathCell = null;
+  stopPicking();
+  clearTimeout(readingState.timer);
+  readingState.again = false;
+  setReadingControls(state.reading);
   state.sampleValue = sampleValue;
   state.sampleChoice = null;
   $('sample').value = sampleValue;
@@ -522,19 +598,24 @@ function useMap(map, {
   $('share-box').hidden = true;
   player.clear();
   if (map.file) {
-    send({ type: 'load', file: map.file });
+    send({ type: 'load', mapId: state.mapId, file: map.file, reading: state.reading });
     state.workerInput = 'file';
   } else {
     const picture = workerCopy ?? pictureCopy();
-    send({ type: 'load', picture }, [picture.data.buffer]);
+    send({ type: 'load', mapId: state.mapId, picture, reading: state.reading }, [picture.data.buffer]);
     state.workerInput = 'picture';
   }
   document.documentElement.style.setProperty('--map-aspect', String(map.height / map.width));
   view.setMap(map);
   const inside = (cell) => cell && map.inside(...cell);
   const corner = map.recipe ? 1 : 0;
-  const startCell = inside(start) ? start : floorNear(map.picture, corner, corner);
-  const goalCell = inside(goal) ? goal : floorNear(map.picture, map.width - 1 - corner, map.height - 1 - corner);
+  // A picture without exact white (a photo, a JPEG) gets its markers on the nearest near-white cells.
+  const near = (x, y) => {
+    const cell = floorNear(map.picture, x, y);
+    return whiteAt(map.picture.data, 4 * (cell[1] * map.width + cell[0])) ? cell : floorNear(map.picture, x, y, nearWhiteAt);
+  };
+  const startCell = inside(start) ? start : near(corner, corner);
+  const goalCell = inside(goal) ? goal : near(map.width - 1 - corner, map.height - 1 - corner);
   state.openedWith = { start: startCell, goal: goalCell };
   setMarkers(state.openedWith);
   state.cursor = state.start;
@@ -542,16 +623,20 @@ function useMap(map, {
   state.fileNotes = fileNotes;
   state.lastSearch = search;
   describeMap();
+  if (state.showRead) view.setReadView(true);
+  showDepthState();
+  updateWarning();
   if (keep) noteChange();
   else scheduleAddress();
   runSearch(search);
+  wantDepth();
 }
 
 /** Opens PNG or BMP bytes as the map. */
 async function openBytes(bytes, name, extras = {}) {
   const token = ++state.loadToken;
   const kind = sniffKind(bytes);
-  if (!kind) throw new Error(`${name} is neither a PNG nor a BMP file`);
+  if (!kind) throw new Error(`${name} is not a PNG, JPEG or BMP file`);
   const notes = [];
   let check = null;
   if (kind === 'bmp') {
@@ -710,10 +795,12 @@ async function exportPicture() {
   select.value = String(pictureScales(map.width, map.height).includes(chosen) ? chosen : defaultScale(map.width, map.height));
   if ((await answerOf($('export-dialog'))) !== 'save') return;
   const scale = Number(select.value);
+  const depthShown = state.show === 'depth' && state.depth?.depth;
   const picture = renderPicture(view.layers(), {
     scale, line: mapLineText(), caption: `${map.name}, ${map.width} × ${map.height}`,
+    depthKey: depthShown ? { farthest: state.depth.farthest } : null,
   });
-  const what = state.shown?.request.kind ?? 'map';
+  const what = depthShown ? `steps-${state.depth.kind}` : state.shown?.request.kind ?? 'map';
   download(await pngBlob(picture), `${fileStem()}-${what}${scale > 1 ? `-${scale}x` : ''}.png`);
 }
 
@@ -775,7 +862,7 @@ function sessionRecord() {
   const map = state.map;
   const record = {
     name: map.name, kind: map.kind, check: map.check, sampleValue: state.sampleValue, painted: map.edited,
-    start: state.start, goal: state.goal, search: state.lastSearch,
+    start: state.start, goal: state.goal, search: state.lastSearch, reading: state.reading,
   };
   if (map.file && !map.edited) record.file = map.file;
   else if (map.recipe && !map.edited) record.recipe = map.recipe;
@@ -818,7 +905,10 @@ async function restoreSession() {
     return false;
   }
   if (!record) return false;
-  const extras = { start: record.start, goal: record.goal, search: record.search, sampleValue: record.sampleValue ?? '', keep: false };
+  const extras = {
+    start: record.start, goal: record.goal, search: record.search, sampleValue: record.sampleValue ?? '', keep: false,
+    reading: record.reading ?? null,
+  };
   try {
     if (record.file) {
       await openBytes(record.file, record.name, extras);
@@ -871,7 +961,7 @@ async function makeLink() {
   const map = state.map;
   const fragment = writeFragment({
     map: part.map, recipe: part.recipe, name: map.name, kind: map.kind, painted: map.edited, start: state.start, goal: state.goal,
-    search: state.lastSearch,
+    search: state.lastSearch, reading: state.reading,
   });
   const url = `${location.origin}${location.pathname}${location.search}${fragment}`;
   return { url, fragment, length: url.length, fits: url.length <= LINK_LIMIT, form: part.form ?? 'recipe' };
@@ -935,7 +1025,8 @@ async function share() {
     // No clipboard here: the link is selected for the visitor to copy.
   }
   const what = state.lastSearch === 'path' ? 'path search' : 'ore search';
-  $('share-text').textContent = `${copied ? 'Link copied' : 'Your link'} (${n(link.length)} characters): it opens this map ` +
+  const read = state.reading ? ', read as you set it,' : '';
+  $('share-text').textContent = `${copied ? 'Link copied' : 'Your link'} (${n(link.length)} characters): it opens this map${read} ` +
     `with its start, goal and ${what} in any browser.`;
   if (!copied) $('share-link').select();
 }
@@ -946,7 +1037,7 @@ async function openLink(hash) {
   try {
     link = readFragment(hash);
     if (!link) return false;
-    const extras = { start: link.start, goal: link.goal, search: link.search, painted: link.painted };
+    const extras = { start: link.start, goal: link.goal, search: link.search, painted: link.painted, reading: link.reading };
     if (link.recipe) {
       const recipe = parseRecipe(link.recipe);
       if (!recipe) throw new LinkError(`the link’s recipe "${link.recipe}" is not one this page makes`);
@@ -960,7 +1051,7 @@ async function openLink(hash) {
     } else {
       const { width, height, data } = carried.picture;
       const map = new GridMap(new ImageData(data, width, height), {
-        name: link.name, kind: link.kind === 'png' || link.kind === 'generated' ? link.kind : 'picture',
+        name: link.name, kind: ['png', 'jpeg', 'generated'].includes(link.kind) ? link.kind : 'picture',
         painted: link.painted,
       });
       const { painted, ...rest } = extras;
@@ -990,11 +1081,15 @@ function colourName([r, g, b]) {
 
 function cellText(cell) {
   const map = state.map;
-  let text = map.inside(cell.x, cell.y)
-    ? `(${cell.x}, ${cell.y})  ${colourName(map.colourAt(cell.x, cell.y))}`
-    : `(${cell.x}, ${cell.y})  outside the map: reads black`;
+  const inside = map.inside(cell.x, cell.y);
+  let text;
+  if (!inside) text = `(${cell.x}, ${cell.y})  outside the map: reads black`;
+  else if (state.reading) text = `(${cell.x}, ${cell.y})  ${hex(map.colourAt(cell.x, cell.y))} reads as ${KIND_WORDS[cellKind(cell.x, cell.y)]}`;
+  else text = `(${cell.x}, ${cell.y})  ${colourName(map.colourAt(cell.x, cell.y))}`;
   if (state.start && state.start[0] === cell.x && state.start[1] === cell.y) text += ', start';
   if (state.goal && state.goal[0] === cell.x && state.goal[1] === cell.y) text += ', goal';
+  const depth = inside ? depthAt(cell.x, cell.y) : null;
+  if (depth !== null) text += depth >= 0 ? `, ${n(depth)} steps from the start` : ', not reached';
   return text;
 }
 
@@ -1048,7 +1143,7 @@ function useToolAt(cell) {
       changed();
     }
   } else if (state.tool === 'draw') {
-    if (map.inside(x, y)) paintAt(cell, map.isWhite(x, y) ? WALL : WHITE);
+    if (map.inside(x, y)) paintAt(cell, cellKind(x, y) === FLOOR ? WALL : WHITE);
   } else if (BRUSH_COLOURS[state.tool]) {
     paintAt(cell, BRUSH_COLOURS[state.tool]);
   }
@@ -1109,6 +1204,12 @@ canvas.addEventListener('pointerdown', (event) => {
   if (state.map.inside(cell.x, cell.y)) {
     state.cursor = [cell.x, cell.y];
     view.setCursor(state.cursor);
+    state.pointedByFinger = event.pointerType !== 'mouse';
+    if (event.pointerType !== 'mouse') pointDepthAt(cell);
+  }
+  if (state.picking && event.button === 0) {
+    if (state.map.inside(cell.x, cell.y)) pickColour(cell);
+    return;
   }
   // The discs can be dragged with any tool; the Start and Goal tools place their own marker wherever they click.
   const marker = event.button === 0 && state.tool !== 'start' && state.tool !== 'goal'
@@ -1126,7 +1227,7 @@ canvas.addEventListener('pointerdown', (event) => {
   } else {
     const map = state.map;
     let colour = BRUSH_COLOURS[state.tool];
-    if (state.tool === 'draw') colour = map.inside(cell.x, cell.y) && map.isWhite(cell.x, cell.y) ? WALL : WHITE;
+    if (state.tool === 'draw') colour = map.inside(cell.x, cell.y) && cellKind(cell.x, cell.y) === FLOOR ? WALL : WHITE;
     drag = { mode: 'paint', cell, colour };
     map.beginStroke();
     paintTo(cell);
@@ -1149,6 +1250,7 @@ canvas.addEventListener('pointermove', (event) => {
     view.setHover(event.pointerType === 'mouse' ? cell : null);
     state.pointerCell = event.pointerType === 'mouse' ? cell : null;
     showCursor(cell);
+    if (event.pointerType === 'mouse') pointDepthAt(cell);
   }
   if (!drag || !point) return;
   if (drag.mode === 'pan') {
@@ -1199,6 +1301,7 @@ canvas.addEventListener('pointerleave', (event) => {
   view.setHover(null);
   state.pointerCell = null;
   showCursor(null);
+  pointDepthAt(null);
 });
 
 /**
@@ -1214,6 +1317,7 @@ function startPinch() {
   }
   drag = null;
   canvas.classList.remove('panning', 'grab');
+  updateWarning();
   const [a, b] = [...pointers.values()];
   pinch = { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2, distance: Math.max(1, Math.hypot(a.x - b.x, a.y - b.y)) };
 }
@@ -1260,6 +1364,7 @@ function moveCursor(dx, dy) {
   view.ensureVisible(cell);
   const text = cellText({ x: cell[0], y: cell[1] });
   showCursor({ x: cell[0], y: cell[1] });
+  pointDepthAt({ x: cell[0], y: cell[1] });
   $('cursor-announce').textContent = text.replace(/\s+/g, ' ');
 }
 
@@ -1318,6 +1423,11 @@ async function chooseSample(value) {
 
 document.addEventListener('keydown', (event) => {
   if (document.querySelector('dialog[open]')) return;
+  if (event.key === 'Escape' && state.picking) {
+    stopPicking();
+    event.preventDefault();
+    return;
+  }
   const target = event.target;
   // Text fields keep their keys; every other control leaves the page's keys to the page,
   // and lists take no letters at all, so a letter never picks an entry of a list that has the focus.
@@ -1366,6 +1476,383 @@ document.addEventListener('keydown', (event) => {
 document.addEventListener('keyup', (event) => {
   if (event.key === ' ') state.spaceHeld = false;
 });
+
+// --- what a cell reads as, and the warning by the map ------------------------------------
+
+/** What the map reads a cell as: FLOOR, ORE or WALL_KIND (picture-reading.js). */
+function cellKind(x, y) {
+  const map = state.map;
+  if (state.readKinds) return state.readKinds[y * map.width + x];
+  const [r, g, b] = map.colourAt(x, y);
+  if (r === 255 && g === 255 && b === 255) return FLOOR;
+  return r === 0 && g === 0 && b === 0 ? ORE : WALL_KIND;
+}
+
+/** The picture options are offered for maps that came as pictures (files, samples, links of them). */
+function optionsOffered() {
+  return state.map !== null && state.map.kind !== 'generated';
+}
+
+/** Says by the map when the start, or the goal of a path search, is not floor: the cell, its colour, what it reads as. */
+function updateWarning() {
+  const map = state.map;
+  const texts = [];
+  const cells = [];
+  if (map) {
+    for (const which of state.lastSearch === 'path' ? ['start', 'goal'] : ['start']) {
+      const cell = state[which];
+      if (!cell || !map.inside(...cell)) continue;
+      const kind = cellKind(...cell);
+      if (kind === FLOOR) continue;
+      const colour = map.colourAt(...cell);
+      const clearance = state.reading?.clearance ?? 0;
+      const ofColour = clearance > 0 ? colourKind(colour, state.reading) : kind;
+      const needed = floorTolerance(colour);
+      const floorAt = optionsOffered() && ofColour === WALL_KIND && needed <= MAX_TOLERANCE &&
+        needed > (state.reading?.tolerance ?? 0) ? needed : null;
+      texts.push(notFloorWords(which, cell, hex(colour), { kind, colourKind: ofColour, clearance, floorAt }));
+      cells.push(which);
+    }
+  }
+  const text = texts.join(' ');
+  const box = $('map-warning');
+  if ($('map-warning-text').textContent === text && box.hidden === (text === '')) return;
+  $('map-warning-text').textContent = text;
+  box.dataset.cells = cells.join(' ');
+  box.hidden = text === '';
+}
+
+// --- the depth field ---------------------------------------------------------------------
+
+const legendSearched = document.querySelector('.legend .swatch.searched').parentElement;
+const legendSearchedText = legendSearched.lastChild;
+
+/** What the depth field asked for now would be of: the map as it is, its reading, the start and the flood. */
+function depthKey() {
+  return `${state.mapId}:${state.mapVersion}:${readingText(state.reading)}:${state.start}:${state.depthKind}`;
+}
+
+/** Asks for the depth field of the map as it is, when it is on show and not up to date; one at a time. */
+function wantDepth() {
+  if (state.show !== 'depth' || !state.map || !state.start || state.failed) return;
+  const key = depthKey();
+  if (state.depth?.key === key || state.treeInflight) return;
+  const id = ++state.treeSeq;
+  state.treeInflight = { id, key };
+  send({ type: 'tree', id, kind: state.depthKind, start: state.start });
+  setTimeout(() => {
+    if (state.treeInflight?.id === id) showDepthState();
+  }, SEARCHING_NOTE_MS);
+}
+
+function treeArrived(data) {
+  const asked = state.treeInflight;
+  state.treeInflight = null;
+  if (asked && data.id === asked.id && asked.key.startsWith(`${state.mapId}:`)) {
+    if (data.type === 'error') {
+      state.depth = { key: asked.key, kind: data.kind, problem: `${data.name}: ${data.message}` };
+      view.setDepth(null);
+    } else if (!data.depth) {
+      state.depth = { key: asked.key, kind: data.kind, problem: data.problem };
+      view.setDepth(null);
+    } else {
+      const { kind, start, depth, farthest, reached, ms, heat } = data;
+      state.depth = { key: asked.key, kind, start, depth, farthest, reached, ms };
+      view.setDepth(heat);
+    }
+    view.setTreePath(null);
+    state.treePathAsked = null;
+    showDepthState();
+    if (state.treePathCell) pointDepthAt(state.treePathCell);
+    refreshReadout();
+  }
+  wantDepth();
+}
+
+/** The depth of a cell in the field on show: -1 where not reached, null when no field is shown. */
+function depthAt(x, y) {
+  const field = state.show === 'depth' ? state.depth : null;
+  if (!field?.depth || field.depth.length !== state.map.width * state.map.height) return null;
+  return field.depth[y * state.map.width + x];
+}
+
+function depthLine() {
+  const field = state.depth;
+  if (!field) return 'working out the steps from the start…';
+  if (field.problem) return 'no steps to show';
+  // A finger has no pointer to follow and the bar under the map is hidden on a phone: the line names the cell tapped.
+  const cell = state.treePathCell;
+  const tapped = state.pointedByFinger && cell ? depthAt(cell.x, cell.y) : null;
+  if (tapped !== null) return `${depthWords(field).line} · (${cell.x}, ${cell.y}): ${tapped >= 0 ? `${n(tapped)} steps` : 'not reached'}`;
+  return depthWords(field).line;
+}
+
+/** The depth view's words, its key and the legend, as the field on show is. */
+function showDepthState() {
+  const field = state.depth;
+  const on = state.show === 'depth';
+  const working = state.treeInflight !== null;
+  let summary;
+  if (!field) summary = working ? 'Working out the steps from the start…' : '';
+  else if (field.problem) summary = `The steps cannot be shown: ${field.problem}.`;
+  else summary = depthWords(field).summary + (working ? ' Working out the steps of the change…' : '');
+  $('depth-summary').textContent = summary;
+  const shown = on && field?.depth;
+  $('depth-key').hidden = !shown;
+  if (shown) $('depth-key-far').textContent = `${n(field.farthest)} step${field.farthest === 1 ? '' : 's'}`;
+  const panel = $('depth-view');
+  panel.dataset.kind = field?.kind ?? '';
+  panel.dataset.farthest = field?.depth ? String(field.farthest) : '';
+  panel.dataset.reached = field?.depth ? String(field.reached) : '';
+  panel.dataset.ready = String(Boolean(field?.depth) && field.key === depthKey());
+  legendSearched.querySelector('.swatch').style.background = on ? rampGradient() : '';
+  legendSearchedText.textContent = on ? 'steps' : 'searched';
+  showMapResult();
+}
+
+/**
+ * The depth view pointed at a cell (the mouse's, a finger's tap, the
+ * keyboard's cursor), or at none: its steps in words and, for the path
+ * search's flood, the path to it along the tree, asked of the worker one at a time.
+ */
+function pointDepthAt(cell) {
+  if (state.show !== 'depth' || !state.map) return;
+  const box = $('depth-cell');
+  if (!cell || !state.map.inside(cell.x, cell.y)) {
+    state.treePathCell = null;
+    view.setTreePath(null);
+    box.textContent = '';
+    delete box.dataset.cell;
+    delete box.dataset.depth;
+    delete box.dataset.path;
+    return;
+  }
+  state.treePathCell = cell;
+  const depth = depthAt(cell.x, cell.y);
+  if (depth === null) return;
+  const kind = state.depth.kind;
+  box.textContent = depthCellWords([cell.x, cell.y], depth, { kind, what: KIND_WORDS[cellKind(cell.x, cell.y)] });
+  box.dataset.cell = `${cell.x},${cell.y}`;
+  box.dataset.depth = String(depth);
+  delete box.dataset.path;
+  if (state.pointedByFinger) showMapResult();
+  if (kind !== 'path' || depth < 0) {
+    view.setTreePath(null);
+    return;
+  }
+  if (!state.treePathAsked) askTreePath(cell);
+}
+
+function askTreePath(cell) {
+  state.treePathAsked = { cell, key: state.depth.key };
+  send({ type: 'tree-path', id: state.treeSeq, goal: [cell.x, cell.y] });
+}
+
+function treePathArrived({ goal, xy }) {
+  const asked = state.treePathAsked;
+  state.treePathAsked = null;
+  const cell = state.treePathCell;
+  if (!asked || !cell || state.show !== 'depth' || asked.key !== state.depth?.key) return;
+  if (cell.x !== goal[0] || cell.y !== goal[1]) {
+    pointDepthAt(cell); // the pointer moved on meanwhile: its own path
+    return;
+  }
+  view.setTreePath(xy);
+  const box = $('depth-cell');
+  // The path's cells, for anyone checking what is drawn (the browser test does), on maps where it is short.
+  if (xy && xy.length <= 2 * 5000) box.dataset.path = Array.from({ length: xy.length / 2 }, (_, i) => `${xy[2 * i]},${xy[2 * i + 1]}`).join(' ');
+}
+
+/** What the map shows of the search: 'order' (the player) or 'depth'. */
+function setShow(mode) {
+  state.show = mode;
+  const depth = mode === 'depth';
+  for (const radio of document.querySelectorAll('input[name=show]')) radio.checked = radio.value === mode;
+  view.showDepth = depth;
+  view.requestDraw();
+  player.setInView(!depth);
+  $('depth-view').hidden = !depth;
+  if (depth) {
+    if (state.shown && !state.shown.revealed) reveal();
+    wantDepth();
+  } else {
+    view.setTreePath(null);
+    state.treePathCell = null;
+    // The order of the answer on show, when the player does not hold it.
+    if (state.shown && player.trace?.id !== state.shown.request.id) runSearch(state.lastSearch);
+  }
+  showDepthState();
+  refreshReadout();
+}
+
+// --- waypoints ---------------------------------------------------------------------------
+
+/** The waypoints of the path on show, when they are shown and have come. */
+function shownWaypoints() {
+  const shown = state.shown;
+  if (!state.showWaypoints || !shown?.revealed || shown.request.kind !== 'path' || !shown.output) return null;
+  return state.waypoints?.id === shown.request.id ? state.waypoints.xy : null;
+}
+
+function showWaypoints() {
+  const xy = shownWaypoints();
+  view.setWaypoints(xy);
+  const box = $('result-waypoints');
+  box.hidden = !xy;
+  box.textContent = xy ? waypointWords(xy).detail : '';
+  $('result-more').hidden &&= !xy;
+  showMapResult();
+}
+
+function waypointsArrived({ id, xy, problem }) {
+  if (state.shown?.request.id !== id) return;
+  if (!xy) {
+    $('result-waypoints').hidden = false;
+    $('result-waypoints').textContent = `The waypoints cannot be shown: ${problem}`;
+    return;
+  }
+  state.waypoints = { id, xy };
+  if (state.shown.revealed) showWaypoints();
+}
+
+function setShowWaypoints(on) {
+  state.showWaypoints = on;
+  const shown = state.shown;
+  if (on && shown?.request.kind === 'path' && shown.output && state.waypoints?.id !== shown.request.id) {
+    const xy = shown.output.slice();
+    send({ type: 'waypoints', id: shown.request.id, xy }, [xy.buffer]);
+  }
+  showWaypoints();
+}
+
+// --- reading the picture -------------------------------------------------------------------
+
+const readingState = { keys: [], busy: false, again: false, timer: 0 };
+
+/** The controls set to a reading (null: everything off). */
+function setReadingControls(reading) {
+  $('tolerance').value = String(reading?.tolerance ?? 0);
+  $('clearance').value = String(reading?.clearance ?? 0);
+  readingState.keys = reading ? reading.keys.map((key) => ({ ...key, colour: [...key.colour] })) : [];
+  showReadingControls();
+}
+
+function controlsReading() {
+  return normalReading({
+    tolerance: Number($('tolerance').value), clearance: Number($('clearance').value), keys: readingState.keys,
+  });
+}
+
+function showReadingControls() {
+  const tolerance = Number($('tolerance').value);
+  const clearance = Number($('clearance').value);
+  $('tolerance-value').textContent = String(tolerance);
+  $('clearance-value').textContent = String(clearance);
+  $('tolerance').setAttribute('aria-valuetext', tolerance === 0 ? '0, exact white only' : `${tolerance} from white or black`);
+  $('clearance').setAttribute('aria-valuetext', clearance === 0 ? '0, an agent of one cell'
+    : `${clearance}, an agent ${2 * clearance + 1} by ${2 * clearance + 1} cells`);
+  $('reading-words').textContent = readingWords(controlsReading());
+  $('reading-off').disabled = controlsReading() === null;
+  const list = $('colour-keys');
+  list.replaceChildren(...readingState.keys.map((key, index) => {
+    const item = document.createElement('li');
+    const swatch = document.createElement('span');
+    swatch.className = 'swatch';
+    swatch.style.background = hex(key.colour);
+    const words = document.createElement('span');
+    words.textContent = `${hex(key.colour)} is ${key.kind}, ±`;
+    const within = document.createElement('input');
+    within.type = 'number';
+    within.min = '0';
+    within.max = '255';
+    within.value = String(key.tolerance);
+    within.setAttribute('aria-label', `How far a colour may lie from ${hex(key.colour)} and still read as ${key.kind}`);
+    within.addEventListener('change', () => {
+      key.tolerance = Math.max(0, Math.min(255, Math.round(Number(within.value) || 0)));
+      within.value = String(key.tolerance);
+      applyReading();
+    });
+    const remove = document.createElement('button');
+    remove.type = 'button';
+    remove.className = 'close';
+    remove.textContent = '×';
+    remove.setAttribute('aria-label', `Remove the key ${hex(key.colour)}`);
+    remove.addEventListener('click', () => {
+      readingState.keys.splice(index, 1);
+      applyReading();
+    });
+    item.append(swatch, words, within, remove);
+    return item;
+  }));
+  for (const id of ['pick-floor', 'pick-ore']) $(id).disabled = readingState.keys.length >= MAX_KEYS;
+}
+
+/**
+ * Reads the map with the options the controls show: the worker places it
+ * again, one reading at a time (a slider dragged across a large map asks for
+ * the last position once the one before is read), and the search runs again.
+ */
+function applyReading() {
+  clearTimeout(readingState.timer);
+  showReadingControls();
+  if (!state.map || !optionsOffered()) return;
+  const next = controlsReading();
+  if (sameReading(next, state.reading)) return;
+  if (readingState.busy) {
+    readingState.again = true;
+    return;
+  }
+  state.reading = next;
+  readingState.busy = true;
+  send({ type: 'reading', reading: next });
+  state.readingStale = false;
+  describeMap();
+  changed();
+}
+
+function readArrived({ mapId, kinds }) {
+  readingState.busy = false;
+  if (mapId !== state.mapId) return;
+  state.readKinds = kinds && state.reading && kinds.length === state.map.width * state.map.height ? kinds : null;
+  if (state.showRead) view.setReadView(true, state.readKinds);
+  updateWarning();
+  refreshReadout();
+  if (state.shown?.revealed) {
+    // The answer's words name what the goal reads as.
+    state.shown.words = answerWords(state.shown.request, state.shown.output);
+    showMapResult();
+  }
+  if (readingState.again) {
+    readingState.again = false;
+    applyReading();
+  }
+}
+
+function startPicking(kind) {
+  state.picking = kind;
+  document.body.classList.add('picking-now');
+  const hint = $('picking');
+  hint.hidden = false;
+  hint.textContent = `Click the map where it shows a colour that should read as ${kind}. Escape stops.`;
+}
+
+function stopPicking() {
+  state.picking = null;
+  document.body.classList.remove('picking-now');
+  $('picking').hidden = true;
+}
+
+/** A colour key from the colour of a cell. */
+function pickColour(cell) {
+  const kind = state.picking;
+  stopPicking();
+  const colour = state.map.colourAt(cell.x, cell.y);
+  const same = readingState.keys.find((key) => key.colour.every((v, i) => v === colour[i]));
+  if (same) same.kind = kind;
+  else if (readingState.keys.length < MAX_KEYS) readingState.keys.push({ colour, tolerance: KEY_TOLERANCE, kind });
+  announce(`${hex(colour)} reads as ${kind} now.`);
+  applyReading();
+}
 
 // --- the controls -------------------------------------------------------------------
 
@@ -1416,6 +1903,35 @@ $('run-ore').addEventListener('click', () => runSearch('ore', { animate: true })
 $('zoom-in').addEventListener('click', () => view.zoomBy(1.5));
 $('zoom-out').addEventListener('click', () => view.zoomBy(1 / 1.5));
 $('zoom-fit').addEventListener('click', () => view.fit());
+for (const radio of document.querySelectorAll('input[name=show]')) {
+  radio.addEventListener('change', () => { if (radio.checked) setShow(radio.value); });
+}
+$('depth-kind').addEventListener('change', () => {
+  state.depthKind = $('depth-kind').value;
+  wantDepth();
+  showDepthState();
+});
+$('show-waypoints').addEventListener('change', () => setShowWaypoints($('show-waypoints').checked));
+for (const id of ['tolerance', 'clearance']) {
+  // Dragged, the slider reads the map a moment after it stops; let go, at once.
+  $(id).addEventListener('input', () => {
+    showReadingControls();
+    clearTimeout(readingState.timer);
+    readingState.timer = setTimeout(applyReading, 150);
+  });
+  $(id).addEventListener('change', applyReading);
+}
+$('pick-floor').addEventListener('click', () => startPicking('floor'));
+$('pick-ore').addEventListener('click', () => startPicking('ore'));
+$('reading-off').addEventListener('click', () => {
+  setReadingControls(null);
+  applyReading();
+});
+$('show-read').addEventListener('change', () => {
+  state.showRead = $('show-read').checked;
+  if (state.map) view.setReadView(state.showRead, state.readKinds);
+});
+$('depth-key-ramp').style.background = rampGradient();
 
 // Dropping a file anywhere opens it.
 let dragDepth = 0;

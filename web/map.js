@@ -17,10 +17,13 @@ export const MAX_SIDE = 4096;
 
 const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 
-/** 'bmp', 'png' or null, from the file's first bytes (never its name). */
+const MIME = { bmp: 'image/bmp', png: 'image/png', jpeg: 'image/jpeg' };
+
+/** 'bmp', 'png', 'jpeg' or null, from the file's first bytes (never its name). */
 export function sniffKind(bytes) {
   if (bytes.length >= 2 && bytes[0] === 0x42 && bytes[1] === 0x4d) return 'bmp';
   if (bytes.length >= 8 && PNG_SIGNATURE.every((b, i) => bytes[i] === b)) return 'png';
+  if (bytes.length >= 3 && bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff) return 'jpeg';
   return null;
 }
 
@@ -36,12 +39,11 @@ export function sniffKind(bytes) {
 export async function decodePicture(bytes, kind) {
   let bitmap;
   try {
-    bitmap = await createImageBitmap(new Blob([bytes], { type: kind === 'png' ? 'image/png' : 'image/bmp' }),
+    bitmap = await createImageBitmap(new Blob([bytes], { type: MIME[kind] }),
       { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
   } catch {
-    throw new Error(kind === 'png'
-      ? 'the file is damaged: it starts as a PNG file does, but its picture does not decode'
-      : 'the file is damaged, or a kind of BMP your browser cannot show: its picture does not decode');
+    if (kind === 'bmp') throw new Error('the file is damaged, or a kind of BMP your browser cannot show: its picture does not decode');
+    throw new Error(`the file is damaged: it starts as a ${kind === 'png' ? 'PNG' : 'JPEG'} file does, but its picture does not decode`);
   }
   try {
     checkSize(bitmap.width, bitmap.height);
@@ -63,16 +65,25 @@ export function checkSize(width, height) {
   }
 }
 
+/** Whether a pixel of RGBA bytes is exactly white. */
+export function whiteAt(data, at) {
+  return data[at] === 255 && data[at + 1] === 255 && data[at + 2] === 255;
+}
+
+/** Whether a pixel is within NEAR_WHITE of white in every channel: the floor of a photo or a JPEG. */
+export const NEAR_WHITE = 32;
+export function nearWhiteAt(data, at) {
+  return data[at] >= 255 - NEAR_WHITE && data[at + 1] >= 255 - NEAR_WHITE && data[at + 2] >= 255 - NEAR_WHITE;
+}
+
 /**
  * The white cell nearest (x, y) (by the larger of the two distances, then
  * row, then column), or (x, y) itself when the picture has no white cell:
  * where the page puts a start or a goal that a map did not come with.
+ * `isFloor(data, at)` says what counts as white (whiteAt by default).
  */
-export function floorNear({ width, height, data }, x, y) {
-  const white = (cx, cy) => {
-    const at = 4 * (cy * width + cx);
-    return data[at] === 255 && data[at + 1] === 255 && data[at + 2] === 255;
-  };
+export function floorNear({ width, height, data }, x, y, isFloor = whiteAt) {
+  const white = (cx, cy) => isFloor(data, 4 * (cy * width + cx));
   const reach = Math.max(x, y, width - 1 - x, height - 1 - y);
   for (let r = 0; r <= reach; r++) {
     const top = Math.max(0, y - r), bottom = Math.min(height - 1, y + r);

@@ -8,8 +8,11 @@
 // map's own resolution each cell stays one pixel of a known colour.
 
 import { COLOURS } from './view.js';
+import { DEPTH_RAMP } from './depth-field.js';
 
 export const PATH_PIXEL = [40, 90, 220];
+/** A waypoint's cell, under 4 pixels a cell. */
+export const WAYPOINT_PIXEL = [255, 196, 0];
 export const MAX_PICTURE_SIDE = 8192;
 
 const STRIP_BACKGROUND = '#f7f8fb';
@@ -49,10 +52,11 @@ function wrap(context, text, width) {
   return lines;
 }
 
-function drawMap(c, { map, base, explored, result, markers }, scale, left, top) {
+function drawMap(c, { map, base, explored, depth, result, markers, waypoints }, scale, left, top) {
   c.imageSmoothingEnabled = false;
   base.draw(c, left, top, scale);
-  explored.draw(c, left, top, scale);
+  explored?.draw(c, left, top, scale);
+  depth?.draw(c, left, top, scale);
   const cell = (x, y, colour) => {
     if (!map.inside(x, y)) return;
     c.fillStyle = colour;
@@ -62,16 +66,22 @@ function drawMap(c, { map, base, explored, result, markers }, scale, left, top) 
   const small = scale < 4;
   if (result?.kind === 'path') {
     const { xy } = result;
-    for (let i = 0; i < xy.length; i += 2) cell(xy[i], xy[i + 1], small ? rgb(PATH_PIXEL) : rgba(COLOURS.pathTint));
+    // Over a depth field the path is its line alone, edged in white, as on the screen.
+    if (small || !depth) {
+      for (let i = 0; i < xy.length; i += 2) cell(xy[i], xy[i + 1], small ? rgb(PATH_PIXEL) : rgba(COLOURS.pathTint));
+    }
     if (!small && xy.length > 2) {
-      c.strokeStyle = COLOURS.pathLine;
-      c.lineWidth = Math.min(6, Math.max(2, scale / 5));
+      const width = Math.min(6, Math.max(2, scale / 5));
       c.lineJoin = 'round';
       c.lineCap = 'round';
-      c.beginPath();
-      c.moveTo(...centre(xy));
-      for (let i = 2; i < xy.length; i += 2) c.lineTo(...centre(xy.subarray(i, i + 2)));
-      c.stroke();
+      for (const [colour, lineWidth] of depth ? [['#fff', width + 3], [COLOURS.pathLine, width]] : [[COLOURS.pathLine, width]]) {
+        c.strokeStyle = colour;
+        c.lineWidth = lineWidth;
+        c.beginPath();
+        c.moveTo(...centre(xy));
+        for (let i = 2; i < xy.length; i += 2) c.lineTo(...centre(xy.subarray(i, i + 2)));
+        c.stroke();
+      }
     }
   } else if (result?.kind === 'ore') {
     cell(result.cell[0], result.cell[1], rgba(COLOURS.oreCell));
@@ -88,6 +98,7 @@ function drawMap(c, { map, base, explored, result, markers }, scale, left, top) 
       c.stroke();
     }
   }
+  if (waypoints && result?.kind === 'path') drawWaypoints(c, waypoints, scale, cell, centre);
   for (const [which, letter] of [['start', 'S'], ['goal', 'G']]) {
     const at = markers[which];
     if (!at) continue;
@@ -114,18 +125,55 @@ function drawMap(c, { map, base, explored, result, markers }, scale, left, top) 
   }
 }
 
+// Waypoints: cells of their own colour at small scales, else yellow rings joined by dashed lines.
+function drawWaypoints(c, xy, scale, cell, centre) {
+  if (scale < 4) {
+    for (let i = 0; i < xy.length; i += 2) cell(xy[i], xy[i + 1], rgb(WAYPOINT_PIXEL));
+    return;
+  }
+  c.save();
+  c.strokeStyle = COLOURS.waypointEdge;
+  c.lineWidth = Math.max(1, scale / 10);
+  c.setLineDash([scale / 2, scale / 3]);
+  c.beginPath();
+  for (let i = 0; i < xy.length; i += 2) {
+    const [px, py] = centre(xy.subarray(i, i + 2));
+    if (i === 0) c.moveTo(px, py);
+    else c.lineTo(px, py);
+  }
+  c.stroke();
+  c.setLineDash([]);
+  for (let i = 0; i < xy.length; i += 2) {
+    const [px, py] = centre(xy.subarray(i, i + 2));
+    c.beginPath();
+    c.arc(px, py, Math.max(2, scale * 0.3), 0, 2 * Math.PI);
+    c.fillStyle = COLOURS.waypoint;
+    c.fill();
+    c.stroke();
+  }
+  c.restore();
+}
+
 const LEGEND = [
   ['floor', '#ffffff'], ['wall', '#808080'], ['ore', '#000000'], ['start', COLOURS.start], ['goal', COLOURS.goal],
   ['path', rgb(PATH_PIXEL)], ['searched', rgb(COLOURS.exploredFirst)],
 ];
 
+// The legend's entries for what the picture shows: [word, colour or 'ramp'].
+function legendOf({ depth, waypoints, result }, depthKey) {
+  const legend = LEGEND.filter(([word]) => word !== 'searched' || !depth);
+  if (waypoints && result?.kind === 'path') legend.push(['waypoint', rgb(WAYPOINT_PIXEL)]);
+  if (depth && depthKey) legend.push([`steps from the start: 0 to ${depthKey.farthest.toLocaleString('en-US')}`, 'ramp']);
+  return legend;
+}
+
 // Where each word of the legend goes: rows of {word, colour, x}.
-function legendRows(context, small, width, pad) {
+function legendRows(context, small, width, pad, legend) {
   const box = Math.round(small * 0.9);
   const rows = [[]];
   let x = pad;
-  for (const [word, colour] of LEGEND) {
-    const w = box + 5 + context.measureText(word).width;
+  for (const [word, colour] of legend) {
+    const w = (colour === 'ramp' ? 4 * box : box) + 5 + context.measureText(word).width;
     if (x + w > width - pad && rows.at(-1).length > 0) {
       rows.push([]);
       x = pad;
@@ -138,9 +186,10 @@ function legendRows(context, small, width, pad) {
 
 /**
  * The picture as a canvas: `layers` from MapView.layers(), `scale` pixels a
- * cell, `line` the result line, `caption` the map's name and size.
+ * cell, `line` the result line, `caption` the map's name and size, and
+ * `depthKey` ({farthest}) for the key of a depth field on show.
  */
-export function renderPicture(layers, { scale, line, caption }) {
+export function renderPicture(layers, { scale, line, caption, depthKey = null }) {
   const { map } = layers;
   const mapW = map.width * scale, mapH = map.height * scale;
   const width = Math.max(mapW, MIN_WIDTH);
@@ -153,7 +202,7 @@ export function renderPicture(layers, { scale, line, caption }) {
   measure.font = `600 ${font}px system-ui, sans-serif`;
   const lines = wrap(measure, line || 'No search shown', width - 2 * pad);
   measure.font = `${small}px system-ui, sans-serif`;
-  const rows = legendRows(measure, small, width, pad);
+  const rows = legendRows(measure, small, width, pad, legendOf(layers, depthKey));
   const stripH = pad + lines.length * lineHeight + Math.round(small * 0.4) + (rows.length + 1) * rowHeight + pad;
 
   const canvas = document.createElement('canvas');
@@ -178,13 +227,21 @@ export function renderPicture(layers, { scale, line, caption }) {
   const box = Math.round(small * 0.9);
   for (const row of rows) {
     for (const { word, colour, x } of row) {
-      c.fillStyle = colour;
-      c.fillRect(x, y + 1, box, box);
+      let w = box;
+      if (colour === 'ramp') {
+        w = 4 * box;
+        const gradient = c.createLinearGradient(x, 0, x + w, 0);
+        for (let i = 0; i <= 255; i += 51) gradient.addColorStop(i / 255, rgb(DEPTH_RAMP.subarray(3 * i, 3 * i + 3)));
+        c.fillStyle = gradient;
+      } else {
+        c.fillStyle = colour;
+      }
+      c.fillRect(x, y + 1, w, box);
       c.strokeStyle = '#888';
       c.lineWidth = 1;
-      c.strokeRect(x + 0.5, y + 1.5, box - 1, box - 1);
+      c.strokeRect(x + 0.5, y + 1.5, w - 1, box - 1);
       c.fillStyle = MUTED;
-      c.fillText(word, x + box + 5, y);
+      c.fillText(word, x + w + 5, y);
     }
     y += rowHeight;
   }

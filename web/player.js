@@ -48,6 +48,7 @@ export class SearchPlayer {
     this.frame = 0;
     this.chosenSpeed = speedOf(ui.speed.value); // cells a second, exact while set from a search's size
     this.available = false; // whether the module reports the order of its searches at all
+    this.inView = true;     // whether the page shows the search's order (not another show of it)
     ui.play.addEventListener('click', () => (this.playing ? this.pause() : this.play()));
     ui.step.addEventListener('click', () => this.step());
     ui.replay.addEventListener('click', () => this.replay());
@@ -96,10 +97,17 @@ export class SearchPlayer {
     this.trace = null;
     this.result = null;
     this.shown = this.target = 0;
-    this.ui.box.hidden = !this.available;
+    this.ui.box.hidden = !this.available || !this.inView;
     this.view.clearExplored();
     this.view.showExtent = false;
     this.render();
+  }
+
+  /** Whether the search's order is what the page shows: its controls go while another show is on. */
+  setInView(inView) {
+    this.inView = inView;
+    if (!inView) this.pause();
+    this.ui.box.hidden = !this.available || !inView;
   }
 
   /**
@@ -113,7 +121,7 @@ export class SearchPlayer {
     this.result = result;
     this.shown = 0;
     this.view.clearExplored();
-    this.ui.box.hidden = false;
+    this.ui.box.hidden = !this.inView;
     if (this.ui.speedAuto.checked) this.setSpeed(autoSpeed(this.count));
     else this.showSpeed();
     if (this.count === 0) {

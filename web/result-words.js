@@ -1,7 +1,11 @@
 // What the page says about a search's answer, in a visitor's words: a
 // summary and a sentence for the result box, one line for under the map,
 // and the details a developer wants (how long it took, what the library was
-// handed, the ore's direction code) apart, for the Details toggle.
+// handed, the ore's direction code) apart, for the Details toggle. Also
+// the words for a path's waypoints, the steps from the start, and a start or
+// goal that is not floor.
+
+import { KIND_WORDS } from './picture-reading.js';
 
 export function formatCell([x, y]) {
   return `(${x}, ${y})`;
@@ -128,4 +132,58 @@ export function playingWords(kind, shown, total) {
 /** How many cells a search went through, after the answer. */
 export function searchedWords(shown, total, done) {
   return done ? `${n(total)} cells searched` : `replay: ${n(shown)} of ${n(total)} cells`;
+}
+
+/** A path's waypoints (x, y pairs) in words: for the line under the map and for Details. */
+export function waypointWords(xy, shownMost = 200) {
+  const count = xy.length / 2;
+  const cells = [];
+  for (let i = 0; i < Math.min(count, shownMost); i++) cells.push(formatCell(xy.subarray(2 * i, 2 * i + 2)));
+  const more = count > shownMost ? ` … and ${n(count - shownMost)} more` : '';
+  return {
+    line: `${n(count)} waypoints`,
+    detail: `Waypoints (${n(count)}), between which an agent walks straight over floor: ${cells.join(' ')}${more}`,
+  };
+}
+
+/**
+ * Says that the start or the goal is not floor, naming the cell, its colour
+ * and what it reads as: `kind` is what the map reads the cell as, `colourKind`
+ * what its colour alone reads as (the two differ where an agent's clearance
+ * makes floor wall or ore), `clearance` the agent's, and `floorAt` the least
+ * tolerance that reads the colour as floor when the picture options could
+ * (null otherwise). Kinds: 0 floor, 1 ore, 2 wall.
+ */
+export function notFloorWords(which, cell, hexColour, { kind, colourKind = kind, clearance = 0, floorAt = null }) {
+  const name = which === 'start' ? 'The start' : 'The goal';
+  let text = `${name} ${formatCell(cell)} is not floor: its colour ${hexColour} reads as `;
+  if (colourKind === 0 && kind !== 0) {
+    const side = 2 * clearance + 1;
+    text += `floor, but an agent ${side} × ${side} cells wide centred there would ` +
+      (kind === 1 ? 'touch ore, so it reads as ore' : 'overlap a wall or the map’s edge');
+  } else {
+    text += KIND_WORDS[kind];
+    if (floorAt !== null) text += ` (a tolerance of ${floorAt} or more reads it as floor)`;
+  }
+  return text + (which === 'start' ? '. The searches still set out from it.' : ', and a path ends only on floor.');
+}
+
+/** The depth field in words: while it is worked out, and once it is shown. */
+export function depthWords({ kind, farthest, reached, ms = null }) {
+  const what = kind === 'path' ? 'path search' : 'ore search';
+  return {
+    summary: `The ${what}’s flood reaches ${n(reached)} cells; the farthest lies ${n(farthest)} steps from the start.` +
+      (ms === null ? '' : ` Worked out in ${formatTime(ms)}.`),
+    line: `flood: ${n(reached)} cells, the farthest ${n(farthest)} steps away`,
+  };
+}
+
+/** A cell of the depth field: its steps from the start, or why it has none. */
+export function depthCellWords(cell, depth, { kind, what }) {
+  if (depth === 0) return `${formatCell(cell)} is the start: 0 steps.`;
+  if (depth > 0) {
+    return `${formatCell(cell)}: ${n(depth)} step${depth === 1 ? '' : 's'} from the start` +
+      (kind === 'path' ? '; the path to it is drawn in orange.' : '.');
+  }
+  return `${formatCell(cell)}: ${what === 'floor' ? 'floor the flood does not reach' : `${what}, which no flood enters`}.`;
 }

@@ -79,6 +79,18 @@ export class Blocks {
     }
   }
 
+  /** Puts `image`, a picture of part of the map whose top left cell is (x, y), on the blocks it covers. */
+  putAt(image, x, y) {
+    const w = image.width, h = image.height;
+    for (let by = Math.floor(y / BLOCK); by * BLOCK < y + h; by++) {
+      for (let bx = Math.floor(x / BLOCK); bx * BLOCK < x + w; bx++) {
+        const left = Math.max(x, bx * BLOCK), top = Math.max(y, by * BLOCK);
+        const right = Math.min(x + w, (bx + 1) * BLOCK), bottom = Math.min(y + h, (by + 1) * BLOCK);
+        this.contextAt(left, top).putImageData(image, x - bx * BLOCK, y - by * BLOCK, left - x, top - y, right - left, bottom - top);
+      }
+    }
+  }
+
   /** Draws the blocks made so far onto a 2D context, the map's top left at (left, top), `scale` pixels a cell. */
   draw(context, left, top, scale) {
     const small = scale < PREVIEW_BELOW && this.width * this.height > BLOCK * BLOCK;

@@ -4,6 +4,7 @@
 // over it.
 
 import { BLOCK, Blocks, TileLayer, rgbaWord } from './tile-layer.js';
+import { FLOOR, ORE, WALL } from './picture-reading.js';
 
 export const COLOURS = {
   background: '#d9dce3',
@@ -23,7 +24,14 @@ export const COLOURS = {
   extent: '#045d6e',
   current: '#ff7a00',
   cursor: '#0b57d0',
+  // The path to the cell under the pointer, over the depth field; the waypoints of the answer's path.
+  treePath: '#ff7a00',
+  waypoint: '#ffc400',
+  waypointEdge: '#3a2a00',
 };
+
+// What each kind of cell of a read map is drawn as (picture-reading.js: floor, ore, wall).
+const KIND_RGBA = [[255, 255, 255, 255], [0, 0, 0, 255], [128, 128, 128, 255]];
 
 const MAX_SCALE = 64;
 // The path's line is stroked in pieces of this many bends, and thin past PATH_BENDS_WIDE bends.
@@ -66,6 +74,14 @@ export class MapView {
     this.showExtent = false;   // the box is drawn while a search is being shown
     this.current = null;       // the cell the search expanded last, while it is being shown
     this.ramp = exploredRamp();
+    this.depth = null;         // Blocks of the depth field's heat map, while it is shown
+    this.depthUpload = 0;
+    this.showDepth = false;    // the depth field is shown instead of the searched cells
+    this.readBase = null;      // Blocks of what the map reads as (floor, ore, wall), while it is shown
+    this.readUpload = 0;
+    this.readKinds = null;     // the kinds it is drawn from, or null for the exact rule on the picture
+    this.treePath = null;      // the path to the cell under the pointer, along the depth field's tree (x, y pairs)
+    this.waypoints = null;     // the answer's waypoints (x, y pairs), while they are shown
     this.fitted = true;        // the map is fitted to the view: a resize fits it again
     this.framePending = false;
     this.onDraw = null;   // called at each frame, after the view has been set
@@ -121,6 +137,13 @@ export class MapView {
     this.markers = { start: null, goal: null };
     this.result = null;
     this.clearExplored();
+    this.depthUpload++;
+    this.depth = null;
+    this.readUpload++;
+    this.readBase = null;
+    this.readKinds = null;
+    this.treePath = null;
+    this.waypoints = null;
     this.cursor = null;
     this.fit();
   }
@@ -128,21 +151,104 @@ export class MapView {
   /** Copies the picture to its blocks, a block a task (the map shows block by block). */
   uploadPicture() {
     const upload = ++this.upload;
-    const { map, base } = this;
+    this.uploadBlocks(this.base, (rect) => this.base.put(this.map.picture, rect), () => upload === this.upload,
+      (more) => { this.uploading = more; });
+  }
+
+  /**
+   * Writes every block of `blocks` with put(rect), the first at once and
+   * each other in a task of its own, while live() holds; progress(more) after each.
+   */
+  uploadBlocks(blocks, put, live, progress = () => {}) {
+    const { width, height } = this.map;
     const block = (index) => {
-      if (upload !== this.upload) return;
-      const x = (index % base.across) * BLOCK, y = Math.floor(index / base.across) * BLOCK;
-      base.put(map.picture, { x, y, w: Math.min(BLOCK, map.width - x), h: Math.min(BLOCK, map.height - y) });
-      this.uploading = index + 1 < base.canvases.length;
+      if (!live()) return;
+      const x = (index % blocks.across) * BLOCK, y = Math.floor(index / blocks.across) * BLOCK;
+      put({ x, y, w: Math.min(BLOCK, width - x), h: Math.min(BLOCK, height - y) });
+      const more = index + 1 < blocks.canvases.length;
+      progress(more);
       this.requestDraw();
-      if (this.uploading) setTimeout(() => block(index + 1), 0);
+      if (more) setTimeout(() => block(index + 1), 0);
     };
     block(0);
   }
 
   /** Copies a changed rectangle of the picture to the screen (the whole map without one). */
   mapChanged(rect) {
-    this.base.put(this.map.picture, rect ?? { x: 0, y: 0, w: this.map.width, h: this.map.height });
+    const whole = { x: 0, y: 0, w: this.map.width, h: this.map.height };
+    this.base.put(this.map.picture, rect ?? whole);
+    if (this.readBase && !this.readKinds) this.putRead(rect ?? whole);
+    this.requestDraw();
+  }
+
+  // --- the depth field and what the map reads as --------------------------------------
+
+  /** The heat map of a depth field (RGBA bytes, a pixel a cell), or null for none; drawn while showDepth is set. */
+  setDepth(heat) {
+    const upload = ++this.depthUpload;
+    if (!heat) {
+      this.depth = null;
+      this.requestDraw();
+      return;
+    }
+    const blocks = new Blocks(this.map.width, this.map.height);
+    const image = new ImageData(heat, this.map.width, this.map.height);
+    this.depth = blocks;
+    this.uploadBlocks(blocks, (rect) => blocks.put(image, rect), () => upload === this.depthUpload);
+  }
+
+  /**
+   * Shows what the map reads as, floor white, ore black and wall grey, in
+   * place of its picture: from `kinds` (a byte a cell) when the picture is
+   * read with options, else by the exact rule from the picture. null hides it.
+   */
+  setReadView(show, kinds = null) {
+    const upload = ++this.readUpload;
+    if (!show) {
+      this.readBase = null;
+      this.readKinds = null;
+      this.requestDraw();
+      return;
+    }
+    this.readKinds = kinds;
+    const blocks = new Blocks(this.map.width, this.map.height);
+    this.readBase = blocks;
+    this.uploadBlocks(blocks, (rect) => this.putRead(rect), () => upload === this.readUpload);
+  }
+
+  // Writes a rectangle of the read view.
+  putRead({ x, y, w, h }) {
+    if (w <= 0 || h <= 0) return;
+    const { width, picture } = this.map;
+    const kinds = this.readKinds;
+    const image = new ImageData(w, h);
+    const words = new Uint32Array(image.data.buffer);
+    const colours = KIND_RGBA.map(rgbaWord);
+    const source = picture.data;
+    for (let row = 0, out = 0; row < h; row++) {
+      for (let col = 0, i = (y + row) * width + x; col < w; col++, i++, out++) {
+        let kind;
+        if (kinds) {
+          kind = kinds[i];
+        } else {
+          const r = source[4 * i], g = source[4 * i + 1], b = source[4 * i + 2];
+          kind = r === 255 && g === 255 && b === 255 ? FLOOR : r === 0 && g === 0 && b === 0 ? ORE : WALL;
+        }
+        words[out] = colours[kind];
+      }
+    }
+    this.readBase.putAt(image, x, y);
+  }
+
+  /** The path to the cell under the pointer, along the depth field's tree (x, y pairs), or null. */
+  setTreePath(xy) {
+    this.treePath = xy;
+    this.requestDraw();
+  }
+
+  /** The answer's waypoints to draw (x, y pairs), or null. */
+  setWaypoints(xy) {
+    this.waypoints = xy;
     this.requestDraw();
   }
 
@@ -234,8 +340,9 @@ export class MapView {
   /** What is drawn, for a picture of it: the map's blocks, the explored layer, the result and the markers. */
   layers() {
     return {
-      map: this.map, base: this.base, explored: this.explored,
-      result: this.result, markers: this.markers,
+      map: this.map, base: this.readBase ?? this.base, explored: this.showDepth ? null : this.explored,
+      depth: this.showDepth ? this.depth : null, result: this.result, markers: this.markers,
+      waypoints: this.result?.kind === 'path' ? this.waypoints : null,
     };
   }
 
@@ -322,6 +429,9 @@ export class MapView {
       scale: this.scale, originX: this.originX, originY: this.originY, fitted: this.fitted,
       result: this.result?.kind ?? null, cursor: this.showCursor ? this.cursor : null,
       start: this.markers.start, goal: this.markers.goal, explored: this.exploredCount, uploading: this.uploading,
+      depth: this.showDepth && this.depth !== null, read: this.readBase !== null,
+      treePath: this.showDepth && this.treePath ? this.treePath.length / 2 : 0,
+      waypoints: this.waypoints && this.result?.kind === 'path' ? this.waypoints.length / 2 : 0,
     });
   }
 
@@ -357,13 +467,21 @@ export class MapView {
     // Zoomed out, the picture is filtered (with mipmaps: a maze's one-cell corridors would shimmer without).
     c.imageSmoothingEnabled = s < 1;
     c.imageSmoothingQuality = 'medium';
-    this.base.draw(c, ox, oy, s);
-    this.explored.draw(c, ox, oy, s);
-    this.overlay.draw(c, ox, oy, s);
+    (this.readBase ?? this.base).draw(c, ox, oy, s);
+    if (this.showDepth) {
+      // The depth field takes the place of the searched cells, and the path shows as its line.
+      this.depth?.draw(c, ox, oy, s);
+      if (this.result?.kind === 'ore') this.overlay.draw(c, ox, oy, s);
+    } else {
+      this.explored.draw(c, ox, oy, s);
+      this.overlay.draw(c, ox, oy, s);
+    }
     c.imageSmoothingEnabled = true;
 
     if (s >= 8) this.drawGrid(s, ox, oy, width, height);
     if (this.result?.kind === 'path') this.drawPathLine(this.result.xy);
+    if (this.showDepth && this.treePath) this.drawTreePath(this.treePath);
+    if (this.waypoints && this.result?.kind === 'path') this.drawWaypoints(this.waypoints);
     if (this.markers.start) this.drawDisc(this.markers.start, COLOURS.start, 'S');
     if (this.markers.goal) this.drawDisc(this.markers.goal, COLOURS.goal, 'G');
     if (this.result?.kind === 'ore') this.drawOre(this.result);
@@ -468,7 +586,7 @@ export class MapView {
   drawPathLine(xy) {
     if (xy.length < 4) return;
     const c = this.context;
-    const key = `${this.scale} ${this.originX} ${this.originY} ${this.canvas.width} ${this.canvas.height}`;
+    const key = `${this.scale} ${this.originX} ${this.originY} ${this.canvas.width} ${this.canvas.height} ${this.showDepth}`;
     let cache = this.pathCache;
     if (!cache || cache.xy !== xy || cache.key !== key) {
       cache = this.pathCache = { xy, key, canvas: this.pathCache?.canvas ?? document.createElement('canvas') };
@@ -484,7 +602,51 @@ export class MapView {
     c.restore();
   }
 
-  strokePath(c, xy) {
+  /** The path along the depth field's tree to the cell under the pointer: orange, edged in white. */
+  drawTreePath(xy) {
+    const c = this.context;
+    if (xy.length < 4) return;
+    c.save();
+    this.strokePath(c, xy, { colour: COLOURS.treePath, casing: true });
+    c.restore();
+  }
+
+  /** The waypoints: yellow rings on the path, joined by the straight lines an agent walks. */
+  drawWaypoints(xy) {
+    const c = this.context;
+    const s = this.scale;
+    const count = xy.length / 2;
+    // Past a few thousand the rings would hide the map: the line alone shows them.
+    const rings = count <= 4000;
+    c.save();
+    c.setLineDash([Math.max(4, s / 2), Math.max(3, s / 3)]);
+    c.lineWidth = 1.5;
+    c.strokeStyle = COLOURS.waypointEdge;
+    c.beginPath();
+    for (let i = 0; i < count; i++) {
+      const [px, py] = this.centre([xy[2 * i], xy[2 * i + 1]]);
+      if (i === 0) c.moveTo(px, py);
+      else c.lineTo(px, py);
+    }
+    c.stroke();
+    c.setLineDash([]);
+    if (rings) {
+      const radius = Math.max(3.5, Math.min(s * 0.3, 9));
+      for (let i = 0; i < count; i++) {
+        const [px, py] = this.centre([xy[2 * i], xy[2 * i + 1]]);
+        c.beginPath();
+        c.arc(px, py, radius, 0, 2 * Math.PI);
+        c.fillStyle = COLOURS.waypoint;
+        c.fill();
+        c.lineWidth = 1.5;
+        c.strokeStyle = COLOURS.waypointEdge;
+        c.stroke();
+      }
+    }
+    c.restore();
+  }
+
+  strokePath(c, xy, { colour = COLOURS.pathLine, casing = this.showDepth } = {}) {
     const s = this.scale;
     const ox = this.originX + 0.5 * s, oy = this.originY + 0.5 * s;
     const points = [ox + xy[0] * s, oy + xy[1] * s];
@@ -495,15 +657,20 @@ export class MapView {
       points.push(px, py);
     }
     const bends = points.length / 2;
-    c.strokeStyle = COLOURS.pathLine;
-    c.lineWidth = bends > PATH_BENDS_WIDE ? 1 : Math.min(4, Math.max(2, s / 6));
+    const width = bends > PATH_BENDS_WIDE ? 1 : Math.min(4, Math.max(2, s / 6));
     c.lineJoin = 'round';
     c.lineCap = 'round';
-    for (let from = 0; from < points.length - 2; from += 2 * PATH_PIECE) {
-      c.beginPath();
-      c.moveTo(points[from], points[from + 1]);
-      for (let i = from + 2; i < Math.min(points.length, from + 2 * PATH_PIECE + 2); i += 2) c.lineTo(points[i], points[i + 1]);
-      c.stroke();
+    // Over the depth field's colours a white edge keeps the line apart from them.
+    const passes = casing ? [['#fff', width + 3], [colour, width]] : [[colour, width]];
+    for (const [strokeStyle, lineWidth] of passes) {
+      c.strokeStyle = strokeStyle;
+      c.lineWidth = lineWidth;
+      for (let from = 0; from < points.length - 2; from += 2 * PATH_PIECE) {
+        c.beginPath();
+        c.moveTo(points[from], points[from + 1]);
+        for (let i = from + 2; i < Math.min(points.length, from + 2 * PATH_PIECE + 2); i += 2) c.lineTo(points[i], points[i + 1]);
+        c.stroke();
+      }
     }
   }
 

@@ -146,7 +146,14 @@ test('a damaged link is refused with a LinkError that says what is wrong', async
       await assert.rejects(decodePayload(text), (error) => error instanceof LinkError && message.test(error.message));
     });
   }
-  for (const [hash, message] of [['#map=AA&start=1;2', /start/], ['#map=AA&search=flood', /search/]]) {
+  for (const [hash, message] of [
+    ['#map=AA&start=1;2', /start/], ['#map=AA&search=flood', /search/],
+    ['#map=AA&tol=128', /tolerance "128" is not a whole number from 0 to 127/], ['#map=AA&tol=-1', /tolerance/],
+    ['#map=AA&clear=33', /clearance "33"/], ['#map=AA&clear=1.5', /clearance/],
+    ['#map=AA&keys=ffffff.8', /colour key "ffffff\.8"/], ['#map=AA&keys=fffff.8.f', /colour key/],
+    ['#map=AA&keys=ffffff.256.f', /colour key tolerance "256"/], ['#map=AA&keys=ffffff.8.w', /colour key/],
+    [`#map=AA&keys=${Array(9).fill('000000.0.o').join('~')}`, /9 colour keys; a map takes at most 8/],
+  ]) {
     assert.throws(() => readFragment(hash), (error) => error instanceof LinkError && message.test(error.message));
   }
   assert.equal(readFragment('#'), null);
@@ -157,5 +164,23 @@ test('the fragment carries the name, the markers, the search and a recipe', () =
   const hash = writeFragment({ recipe: 'maze:81:51:7', name: 'maze, new', kind: 'new', painted: false, start: [1, 1],
     goal: [79, 49], search: 'ore' });
   assert.deepEqual(readFragment(hash), { map: null, recipe: 'maze:81:51:7', name: 'maze, new', kind: 'new', painted: false,
-    start: [1, 1], goal: [79, 49], search: 'ore' });
+    start: [1, 1], goal: [79, 49], search: 'ore', reading: null });
+});
+
+test('the fragment carries the picture options the map is read with, and none when it is read exactly', () => {
+  const readings = [
+    { tolerance: 12, clearance: 0, keys: [] },
+    { tolerance: 0, clearance: 32, keys: [] },
+    { tolerance: 127, clearance: 3, keys: [
+      { colour: [232, 215, 176], tolerance: 8, kind: 'floor' }, { colour: [0, 17, 255], tolerance: 255, kind: 'ore' }] },
+    { tolerance: 0, clearance: 0, keys: [{ colour: [255, 255, 255], tolerance: 0, kind: 'floor' }] },
+  ];
+  for (const reading of readings) {
+    const hash = writeFragment({ map: 'AA', name: 'shot.png', kind: 'png', start: [1, 1], goal: [2, 2], search: 'path', reading });
+    assert.deepEqual(readFragment(hash).reading, reading, hash);
+  }
+  const exact = writeFragment({ map: 'AA', name: 'shot.png', kind: 'png', start: [1, 1], goal: [2, 2], search: 'path', reading: null });
+  assert.doesNotMatch(exact, /tol=|clear=|keys=/);
+  assert.equal(readFragment(exact).reading, null);
+  assert.equal(readFragment('#map=AA&tol=0&clear=0').reading, null, 'every option off reads exactly');
 });

@@ -2,7 +2,9 @@
 // library's report on a BMP file, as the page shows it, must agree with what
 // the tool reports, the note about ore marks that read black must hold
 // exactly where the native ore search shows it, and a painted map saved as a
-// BMP must search like the picture it holds.
+// BMP must search like the picture it holds. What the page says a colour
+// reads as must be what the package's placeMap reads it as, and the depth
+// field's heat map must colour each depth as its key does.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -11,6 +13,8 @@ import path from 'node:path';
 import { sniffKind, GridMap, WALL, BLACK, floorNear } from '../map.js';
 import { generate, parseRecipe, recipeText } from '../generate.js';
 import { reportBmp } from '../map-report.js';
+import { colourKind, kindsOfReadBmp } from '../picture-reading.js';
+import { DEPTH_RAMP, depthIndex, depthSummary, heatPicture } from '../depth-field.js';
 import { loadGridseek, toBmp } from '../../js/index.js';
 import { writeBmp } from '../../js/test/bmp-writer.js';
 import { native, root } from './native-tool.mjs';
@@ -33,9 +37,11 @@ function save(name, bytes) {
   return file;
 }
 
-test('sniffKind tells BMP and PNG apart by their first bytes', () => {
+test('sniffKind tells BMP, PNG and JPEG apart by their first bytes', () => {
   assert.equal(sniffKind(readFileSync(path.join(root, 'examples/maps/maze.bmp'))), 'bmp');
   assert.equal(sniffKind(Uint8Array.of(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0)), 'png');
+  assert.equal(sniffKind(Uint8Array.of(0xff, 0xd8, 0xff, 0xe0, 0, 0x10)), 'jpeg');
+  assert.equal(sniffKind(Uint8Array.of(0xff, 0xd8)), null);
   assert.equal(sniffKind(Uint8Array.of(0x47, 0x49, 0x46, 0x38)), null);
   assert.equal(sniffKind(Uint8Array.of(0x42)), null);
 });
@@ -338,4 +344,68 @@ test('the map recipes: the same text gives the same map, and a maze joins every 
     assert.equal(floorCells, 2 * rooms - 1, `${text}: rooms and the passages between them`);
     assert.equal(edges / 2, floorCells - 1, `${text}: no loops`);
   }
+});
+
+test('what the page says a colour reads as is what placeMap reads it as, for random pictures, tolerances and keys', () => {
+  let seed = 99;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) >>> 0;
+    return (seed >>> 8) % n;
+  };
+  // Channels near white, near black, near a key's colour, or anywhere: where the rules' edges lie.
+  const near = (v) => Math.max(0, Math.min(255, v + random(41) - 20));
+  for (let round = 0; round < 60; round++) {
+    const keys = [];
+    for (let k = random(3); k > 0; k--) {
+      keys.push({ colour: [random(256), random(256), random(256)], tolerance: random(30), kind: random(2) ? 'floor' : 'ore' });
+    }
+    const reading = { tolerance: [0, 1, 10, 64, 127][random(5)], clearance: 0, keys };
+    const width = 1 + random(24), height = 1 + random(16);
+    const data = new Uint8Array(4 * width * height);
+    for (let i = 0; i < width * height; i++) {
+      const pick = random(4);
+      const base = pick === 0 ? [255, 255, 255] : pick === 1 ? [0, 0, 0] : pick === 2 && keys.length ? keys[0].colour : null;
+      const rgb = base ? base.map(near) : [random(256), random(256), random(256)];
+      data.set([...rgb, 255], 4 * i);
+    }
+    // With every option off the map is read by the exact rule (placeMap then keeps the picture's own colours).
+    const exact = reading.tolerance === 0 && keys.length === 0;
+    const placed = gs.placeMap({ width, height, data }, reading);
+    const kinds = exact ? null : kindsOfReadBmp(placed.bytes());
+    placed.dispose();
+    for (let i = 0; i < width * height; i++) {
+      const rgb = [...data.subarray(4 * i, 4 * i + 3)];
+      const want = exact ? (rgb.every((v) => v === 255) ? 0 : rgb.every((v) => v === 0) ? 1 : 2) : kinds[i];
+      assert.equal(colourKind(rgb, reading), want, `${rgb} under ${JSON.stringify(reading)}`);
+    }
+  }
+});
+
+test('the heat map colours each reached cell as the key colours its depth, and leaves the rest clear', () => {
+  let seed = 5;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) >>> 0;
+    return (seed >>> 8) % n;
+  };
+  for (const farthest of [0, 1, 2, 7, 254, 255, 256, 999, 4581, 65537, 11_745_558]) {
+    const depth = new Int32Array(4000);
+    for (let i = 0; i < depth.length; i++) depth[i] = random(5) === 0 ? -1 : Math.floor((farthest * random(100001)) / 100000);
+    depth[0] = farthest;
+    depth[1] = 0;
+    assert.deepEqual(depthSummary(depth), { farthest, reached: depth.filter((d) => d >= 0).length });
+    const heat = heatPicture(depth, farthest);
+    for (let i = 0; i < depth.length; i++) {
+      const got = [...heat.subarray(4 * i, 4 * i + 4)];
+      if (depth[i] < 0) {
+        assert.deepEqual(got, [0, 0, 0, 0]);
+        continue;
+      }
+      // The key's index, in exact integers.
+      const k = farthest === 0 ? 0 : Number((BigInt(depth[i]) * 255n) / BigInt(farthest));
+      assert.equal(depthIndex(depth[i], farthest), k);
+      assert.deepEqual(got, [...DEPTH_RAMP.subarray(3 * k, 3 * k + 3), 255], `depth ${depth[i]} of ${farthest}`);
+    }
+  }
+  assert.deepEqual([...DEPTH_RAMP.subarray(0, 3)], [253, 231, 37], 'the start is yellow');
+  assert.deepEqual([...DEPTH_RAMP.subarray(765, 768)], [72, 36, 117], 'the farthest is purple');
 });
