@@ -4,7 +4,6 @@
 // should not (the sanitizer and valgrind suites run them too).
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -14,6 +13,7 @@
 
 #include "gridseek_search.h"
 #include "support/bmp_writer.h"
+#include "support/case_name.h"
 #include "support/search_library.h"
 
 namespace {
@@ -298,13 +298,7 @@ TEST_P(SearchLibraryArguments, AreRefusedWithAStatusAndClearedOutputs) {
   EXPECT_EQ(path.back(), std::make_pair(4, 2));
 }
 
-std::string NameOf(const testing::TestParamInfo<Call>& info) {
-  std::string name;
-  for (const char* c = info.param.what; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  return std::to_string(info.index) + "_" + name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Calls, SearchLibraryArguments, testing::ValuesIn(kCalls), NameOf);
+INSTANTIATE_TEST_SUITE_P(Calls, SearchLibraryArguments, testing::ValuesIn(kCalls), testcase::NameOf<Call>);
 
 // Functions without a status take null handles quietly.
 TEST(SearchLibraryArguments, NullHandlesAreIgnoredOrGiveEmptyAnswers) {
