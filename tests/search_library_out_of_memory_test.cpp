@@ -8,12 +8,15 @@
 // address sanitizer, whose shadow memory needs the address space, by the
 // sanitizer's cap on a single allocation instead).
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,14 +108,59 @@ void InChild(int capMiB, Child child) {
   GTEST_FLAG_SET(death_test_style, style);
 }
 
-// An open 1-bit map of `side` x `side` cells, white but for a wall row with a
-// gap, no ore: its whole-map grid takes side² bytes, a window near a corner
-// a few tens of kilobytes.
-Bytes OpenMap(std::int32_t side) {
-  testbmp::Image image(side, side, 1, 1);
-  image.palette = {0x808080, 0xFFFFFF};
-  for (std::int32_t x = 0; x + 1 < side; ++x) image.at(x, side / 2) = 0;
-  return testbmp::Write(image);
+// Bytes in pages of their own (mmap), outside the heap: neither an address
+// sanitizer's cap on allocations nor the heap's reuse of freed blocks touches
+// them. Zero-filled.
+class PageBytes {
+ public:
+  explicit PageBytes(std::size_t size)
+      : size_(size), bytes_(static_cast<std::uint8_t*>(
+                         mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {
+    if (bytes_ == MAP_FAILED) std::abort();
+  }
+  ~PageBytes() { munmap(bytes_, size_); }
+  PageBytes(const PageBytes&) = delete;
+  PageBytes& operator=(const PageBytes&) = delete;
+  std::uint8_t* data() const { return bytes_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::size_t size_;
+  std::uint8_t* bytes_;
+};
+
+void PutU32At(std::uint8_t* at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The headers of a BMP file of width x height at `bits` bits, with
+// `colours` table entries, into `file` (which is as long as the file).
+void PutHeaders(PageBytes& file, std::int32_t width, std::int32_t height, std::uint16_t bits,
+                std::uint32_t colours) {
+  std::uint8_t* b = file.data();
+  b[0] = 'B', b[1] = 'M';
+  PutU32At(b + 2, static_cast<std::uint32_t>(file.size()));
+  PutU32At(b + 10, 54 + 4 * colours);
+  PutU32At(b + 14, 40);
+  PutU32At(b + 18, static_cast<std::uint32_t>(width));
+  PutU32At(b + 22, static_cast<std::uint32_t>(height));
+  b[26] = 1;
+  b[28] = static_cast<std::uint8_t>(bits);
+}
+
+// An open 1-bit map of `side` x `side` cells (side a multiple of 32), white
+// but for a wall row with a gap at its right end, no ore: its whole-map grid
+// takes side² bytes, a window near a corner a few tens of kilobytes.
+void PutOpenMap(PageBytes& file, std::int32_t side) {
+  PutHeaders(file, side, side, 1, 2);
+  std::uint8_t* table = file.data() + 54;
+  table[0] = table[1] = table[2] = 0x80;          // index 0: grey wall
+  table[4] = table[5] = table[6] = 0xFF;          // index 1: white
+  const auto rowSize = static_cast<std::size_t>(side) / 8;
+  std::memset(file.data() + 62, 0xFF, rowSize * static_cast<std::size_t>(side));
+  std::uint8_t* wallRow = file.data() + 62 + rowSize * static_cast<std::size_t>(side - 1 - side / 2);
+  std::memset(wallRow, 0, rowSize);
+  wallRow[rowSize - 1] = 1;  // the gap: the row's last pixel
 }
 
 std::pair<int, Cells> Path(gridseek_searcher* searcher, gridseek_map* map, std::int32_t sx, std::int32_t sy,
@@ -129,13 +177,18 @@ std::pair<int, Cells> Path(gridseek_searcher* searcher, gridseek_map* map, std::
 
 constexpr std::int32_t kSide = 4096;  // a whole-map grid of 16 MiB
 
-// Each kind of query on a map whose whole grid cannot be had.
+// Each kind of query on a map whose whole grid cannot be had. The maps are
+// borrowed, so that opening them takes no storage.
 TEST(SearchLibraryOutOfMemory, EveryQueryThatCannotHaveItsStorageSaysSo) {
-  const Bytes file = OpenMap(kSide);
-  const Bytes bigFile = testbmp::Write(testbmp::Image(2048, 2048, 24, 0xFFFFFF));  // 12 MiB
-  InChild(8, [&] {
-    testsearch::Map map(file);
-    Require(map.status() == GRIDSEEK_OK, "the map opens");
+  PageBytes file(62 + std::size_t{kSide} * kSide / 8);  // 2 MiB
+  PutOpenMap(file, kSide);
+  PageBytes bigFile(54 + std::size_t{2048} * 2048 * 3);  // 12 MiB, black
+  PutHeaders(bigFile, 2048, 2048, 24, 0);
+  InChild(1, [&] {
+    gridseek_map* borrowed = nullptr;
+    Require(gridseek_map_open(file.data(), file.size(), GRIDSEEK_MAP_BORROW, &borrowed) == GRIDSEEK_OK,
+            "the map opens");
+    const std::unique_ptr<gridseek_map, void (*)(gridseek_map*)> map(borrowed, gridseek_map_close);
     gridseek_searcher* searcher = nullptr;
     gridseek_searcher* second = nullptr;
     gridseek_paths* paths = nullptr;
