@@ -459,7 +459,7 @@ enum Operation {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kHeader + 2) return -1;
   const std::uint8_t control = data[0];
-  const std::size_t declared = data[kHeader] | data[kHeader + 1] << 8;
+  const auto declared = static_cast<std::size_t>(data[kHeader] | data[kHeader + 1] << 8);
   const std::size_t mapSize = std::min(declared, size - kHeader - 2);
   const std::uint8_t* mapBytes = data + kHeader + 2;
   const std::uint8_t* ops = mapBytes + mapSize;
