@@ -180,6 +180,37 @@ std::pair<int, Cells> FindPath(gridseek_searcher* searcher, const Run& run, Cell
   return {status, CellsOf(cells, count)};
 }
 
+std::uint64_t Chebyshev(Cell a, Cell b) {
+  const std::int64_t dx = std::int64_t{a.first} - b.first, dy = std::int64_t{a.second} - b.second;
+  return static_cast<std::uint64_t>(std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy));
+}
+
+// Of the cells the path search reaches from the start (the start itself,
+// and those its tree gives a depth), none lies nearer the goal than the
+// nearest cell, and none as near has a shorter path.
+void CheckNearestIsNearest(const Run& run, Cell s, Cell g, const Cells& path) {
+  const std::size_t cells = static_cast<std::size_t>(run.CellCount());
+  std::vector<std::int32_t> depth(cells);
+  if (cells > 0) {
+    Check(gridseek_search_tree(run.other, run.map, s.first, s.second, GRIDSEEK_TREE_PATH, depth.data(), nullptr,
+                               nullptr) == GRIDSEEK_OK,
+          "a small map's tree");
+  }
+  const std::uint64_t best = Chebyshev(path.back(), g);
+  const std::size_t bestDepth = path.back() == s ? 0 : path.size() - 1;
+  Check(best <= Chebyshev(s, g), "the nearest cell is no farther than the start");
+  if (best == Chebyshev(s, g)) Check(bestDepth == 0, "the start wins a tie of distance");
+  for (std::int32_t y = 0; y < run.cellsHigh; ++y) {
+    for (std::int32_t x = 0; x < run.cellsWide; ++x) {
+      const std::int32_t d = depth[run.Index(x, y)];
+      if (d < 0) continue;
+      const std::uint64_t distance = Chebyshev({x, y}, g);
+      Check(distance >= best, "no reached cell lies nearer the goal than the nearest cell");
+      if (distance == best) Check(static_cast<std::size_t>(d) >= bestDepth, "none as near has a shorter path");
+    }
+  }
+}
+
 void CheckPath(Run& run, Cell s, Cell g, bool nearest) {
   const auto [status, path] = FindPath(run.searcher, run, s, g, nearest ? GRIDSEEK_NEAREST : 0u);
   if (nearest) {
@@ -194,6 +225,7 @@ void CheckPath(Run& run, Cell s, Cell g, bool nearest) {
       // The path to the nearest cell is the plain path to it.
       const auto toNearest = FindPath(run.other, run, s, path.back(), 0);
       Check(toNearest.first == GRIDSEEK_OK && toNearest.second == path, "the path to the nearest cell is its path");
+      if (run.small) CheckNearestIsNearest(run, s, g, path);
     }
   } else {
     Check(status == GRIDSEEK_OK || status == GRIDSEEK_NOT_FOUND, "path query status");
