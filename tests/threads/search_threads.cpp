@@ -169,8 +169,8 @@ std::vector<Query> MakeQueries(std::int32_t width, std::int32_t height, std::uin
     // Every other path stays near its start: on a large map it runs on a
     // window of the map first.
     if (q.kind == Kind::path && i % 2 == 0) {
-      q.goals[0] = q.x + rng.Below(61) - 30;
-      q.goals[1] = q.y + rng.Below(61) - 30;
+      q.goals[0] = q.x + rng.Below(41) - 20;
+      q.goals[1] = q.y + rng.Below(41) - 20;
     }
     queries.push_back(std::move(q));
   }
@@ -225,10 +225,11 @@ int main(int argc, char** argv) {
   const int threads = ParseCount(argc > 1 ? argv[1] : nullptr, 4);
   const int rounds = ParseCount(argc > 2 ? argv[2] : nullptr, 2);
 
-  // Two maps: one large enough that near queries run on windows of it and
-  // far ones on the whole map, and a small one.
+  // Two maps: one large enough that near queries run on windows of it (a
+  // window is at most an eighth of the map) and far ones on the whole map,
+  // and a small one.
   std::vector<Shared> maps(2);
-  const std::int32_t sizes[2][2] = {{900, 700}, {64, 40}};
+  const std::int32_t sizes[2][2] = {{1200, 760}, {64, 40}};
   std::vector<std::vector<std::uint8_t>> files;
   for (int m = 0; m < 2; ++m) {
     files.push_back(MakeMap(sizes[m][0], sizes[m][1], 11 + static_cast<std::uint64_t>(m)));
