@@ -386,8 +386,8 @@ void CheckList(const Run& run, int status, const std::vector<std::pair<Cell, Cel
 }
 
 // Offsets where the map's headers and colour table end and its pixels begin.
-std::size_t TableEnd(const gridseek::BmpHeader& h) {
-  return static_cast<std::size_t>(h.colourTableOffset + std::uint64_t{h.colourCount} * h.colourEntrySize);
+std::uint64_t TableEnd(const gridseek::BmpHeader& h) {
+  return h.colourTableOffset + std::uint64_t{h.colourCount} * h.colourEntrySize;
 }
 
 void CheckSetPixel(Run& run, Cell at, std::uint32_t colour) {
@@ -630,9 +630,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The caller changes a pixel byte of a borrowed map between queries;
         // the next query sees it (the reference reads the same bytes).
         if (how == 0 || how == 2) break;
-        const std::size_t from = std::max<std::size_t>(TableEnd(run.header), run.header.pixelOffset);
+        const std::uint64_t from = std::max(TableEnd(run.header), run.header.pixelOffset);
         if (from >= own.size()) break;
-        own[from + static_cast<std::size_t>(static_cast<std::uint16_t>(I16At(op + 1))) % (own.size() - from)] =
+        const auto first = static_cast<std::size_t>(from);
+        own[first + static_cast<std::size_t>(static_cast<std::uint16_t>(I16At(op + 1))) % (own.size() - first)] =
             static_cast<std::uint8_t>(extra);
         changed = true;
         break;
