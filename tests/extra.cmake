@@ -34,3 +34,11 @@ add_dependencies(gridseek_native_search_results gridseek)
 add_test(NAME version.consistent
   COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION} -DSOURCE=${PROJECT_SOURCE_DIR}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/version_check.cmake)
+
+# Many threads on shared maps, each with a searcher of its own, and batches
+# over several searchers: every answer is the one a single thread gives.
+# scripts/suites/tsan.sh builds and runs it under ThreadSanitizer.
+find_package(Threads REQUIRED)
+add_executable(gridseek_search_threads ${CMAKE_CURRENT_SOURCE_DIR}/threads/search_threads.cpp)
+target_link_libraries(gridseek_search_threads PRIVATE gridseek_core gridseek_test_warnings Threads::Threads)
+add_test(NAME search_threads COMMAND gridseek_search_threads)

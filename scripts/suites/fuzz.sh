@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fuzzing suite: builds both libFuzzer targets with clang under ASan+UBSan in
+# Fuzzing suite: builds the libFuzzer targets (the two exports, the bitmap
+# component, the search library's C interface) with clang under ASan+UBSan in
 # build/fuzz and runs each from the generated seed corpus (plus the kept
 # regression inputs) for GRIDSEEK_FUZZ_SECONDS seconds (default 60).
 # Fails on any crash, leak, timeout, sanitizer report or broken invariant;
@@ -15,14 +16,15 @@ seconds=${GRIDSEEK_FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDSEEK_BUILD_FUZZ=ON \
   -DGRIDSEEK_WERROR="${GRIDSEEK_WERROR:-ON}" \
   -DGRIDSEEK_BUILD_TESTS=OFF -DGRIDSEEK_BUILD_TOOLS=OFF -DGRIDSEEK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target gridseek_fuzz_exports gridseek_fuzz_bitmap
+cmake --build "$build" -j"$(nproc)" --target gridseek_fuzz_exports gridseek_fuzz_bitmap gridseek_fuzz_search_library
 
 rm -rf "$build/seed"
 python3 "$root/scripts/make-fuzz-corpus.py" "$build/seed"
+python3 "$root/fuzz/search_library_seeds.py" "$build/seed"
 mkdir -p "$build/artifacts"
 
 status=0
-for target in exports bitmap; do
+for target in exports bitmap search_library; do
   mkdir -p "$build/corpus/$target"
   echo "--- fuzzing $target for ${seconds}s"
   # Progress lines go to the log only; the summary and any report are shown.

@@ -36,6 +36,8 @@ run() {
 run "$build/tests/gridseek_tests" --gtest_filter="$filter" --gtest_brief=1
 run "$build/tests/gridseek_fuzz_replay_exports" "$root/fuzz/regressions/exports" "$build/fuzz-corpus/exports"
 run "$build/tests/gridseek_fuzz_replay_bitmap" "$root/fuzz/regressions/bitmap" "$build/fuzz-corpus/bitmap"
+run "$build/tests/gridseek_fuzz_replay_search_library" "$root/fuzz/regressions/search_library" \
+  "$build/fuzz-corpus/search_library"
 if [[ -x "$build/tests/gridseek_c_host" ]]; then
   run "$build/tests/gridseek_c_host" "$build/src/libgridseek.so"
 fi
