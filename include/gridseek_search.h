@@ -105,7 +105,10 @@ typedef struct gridseek_map gridseek_map;
  * With GRIDSEEK_MAP_COPY the map holds its own copy. With
  * GRIDSEEK_MAP_BORROW it holds none: the bytes must stay valid until the map
  * is closed, nobody but gridseek_map_set_pixel may change them while a query
- * runs, and gridseek_map_set_pixel writes into them.
+ * runs, and gridseek_map_set_pixel writes into them. The headers and colour
+ * table are read once, here: between queries the caller may change pixel
+ * bytes (the next query sees them), but a change to the headers or the
+ * colour table is not seen (open the map again).
  *
  * Status: one of the GRIDSEEK_MAP_ codes when the bytes do not load;
  * GRIDSEEK_INVALID_ARGUMENT for a null map, or null bytes with a size above 0
@@ -147,8 +150,9 @@ GRIDSEEK_SEARCH_API int gridseek_map_get_pixel(const gridseek_map *map, int32_t 
  * the nearest palette entry at 1, 4 and 8 bits, 5 bits a channel at 16,
  * exactly at 24 and 32. The next query on the map sees the change.
  * GRIDSEEK_OUTSIDE_MAP for a position the map does not hold, and for a pixel
- * whose bytes are also the file's headers or colour table (a bfOffBits that
- * points into them: the write would change what the map is);
+ * whose bytes are also the file's headers or (at 1, 4 and 8 bits) its colour
+ * table, with a bfOffBits that points into them: the write would change what
+ * the map is;
  * GRIDSEEK_NOT_STORABLE when a palette map's nearest index does not fit its
  * depth. Nothing is written then. */
 GRIDSEEK_SEARCH_API int gridseek_map_set_pixel(gridseek_map *map, int32_t x, int32_t y, uint32_t colour);

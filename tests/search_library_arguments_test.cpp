@@ -348,7 +348,7 @@ TEST(SearchLibraryArguments, MapSizeFillsWhateverItIsGiven) {
 //
 // Disabled: both functions return GRIDSEEK_INVALID_ARGUMENT before they touch
 // the list, which keeps the previous query's answers (reported to the lead).
-TEST(SearchLibraryArguments, DISABLED_RefusedListQueriesLeaveTheListEmpty) {
+TEST(SearchLibraryArguments, RefusedListQueriesLeaveTheListEmpty) {
   Fixture f;
   const auto fill = [&] {
     ASSERT_EQ(gridseek_find_paths(f.searcher.get(), f.map.get(), 0, 0, f.goals, 2, 0, f.paths.get()), GRIDSEEK_OK);

@@ -276,6 +276,25 @@ TEST_P(SearchLibraryPixelsInHeaders, ArePastTheMapForWrites) {
 INSTANTIATE_TEST_SUITE_P(Offsets, SearchLibraryPixelsInHeaders, testing::ValuesIn(kOverlaps),
                          testcase::NameOf<OverlapCase>);
 
+// A 24-bit map carries a colour table (biClrUsed 10) that none of its pixels
+// index: pixels over that table are written, only those over the headers are
+// refused.
+TEST(SearchLibraryPixelsInHeaders, AnUnusedColourTableIsNoHeader) {
+  testbmp::Image image(6, 8, 24, kWhite);
+  Bytes file = testbmp::Write(image);
+  PutU32(file, field::biClrUsed, 10);
+  file.insert(file.begin() + 54, 40, 0);  // the table, before the pixels
+  PutU32(file, field::bfSize, static_cast<std::uint32_t>(file.size()));
+  PutU32(file, field::bfOffBits, 54);     // the pixels start over the table
+  testsearch::Map map(file);
+  ASSERT_EQ(map.status(), GRIDSEEK_OK);
+  // Pixel (0, 7), the bottom row's first, lies at 54: over the table alone.
+  EXPECT_EQ(gridseek_map_set_pixel(map.get(), 0, 7, kGrey), GRIDSEEK_OK);
+  std::uint32_t colour = 0;
+  ASSERT_EQ(gridseek_map_get_pixel(map.get(), 0, 7, &colour), GRIDSEEK_OK);
+  EXPECT_EQ(colour, kGrey);
+}
+
 // The next query sees a change at once, also on a searcher that is warm from
 // the same map.
 TEST(SearchLibraryPixels, TheNextQuerySeesTheChange) {

@@ -455,7 +455,10 @@ TEST_P(SearchLibraryRandom, ChangedCellsAreSearchedAsChanged) {
         const std::optional<gridseek::BmpView> view = gridseek::ViewBmp(map.file);
         gridseek::BmpHeader header;
         gridseek::CheckBmpHeader(map.file, header);
-        const std::uint64_t tableEnd = header.colourTableOffset + std::uint64_t{header.colourCount} * header.colourEntrySize;
+        // The colour table counts where pixels index it.
+        const std::uint64_t tableEnd =
+            header.colourTableOffset +
+            (view->BitsPerPixel() <= 8 ? std::uint64_t{header.colourCount} * header.colourEntrySize : 0);
         // A pixel whose bytes are the file's headers too is not written: that
         // would change what the map is.
         const auto inHeaders = [&](std::int32_t x, std::int32_t y) {

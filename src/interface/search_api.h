@@ -28,9 +28,10 @@ struct gridseek_map {
   std::uint8_t* bytes = nullptr;
   std::size_t size = 0;
   gridseek::BmpView view;
-  // Pixel-area bytes that are the file's headers or colour table too (a
-  // bfOffBits that points into them): writes there are refused, so that the
-  // map stays what its bytes say.
+  // Pixel-area bytes that are the file's headers or its colour table (at 1,
+  // 4 and 8 bits, where pixels index it) too, with a bfOffBits that points
+  // into them: writes there are refused, so that the map stays what its
+  // bytes say.
   std::uint64_t headerBytesInPixels = 0;
   gridseek::IndexClasses classes;
   bool marksReadBlack = false;

@@ -86,6 +86,15 @@ bool Gather(Batch& batch, gridseek::PathList& out) {
   return true;
 }
 
+// A list query refused: the list is left empty, as after any failure.
+int Refused(gridseek_paths* paths) {
+  if (paths != nullptr) {
+    paths->list.Clear();
+    paths->list.offsets.Append(0);  // fits: a list keeps its storage
+  }
+  return GRIDSEEK_INVALID_ARGUMENT;
+}
+
 }  // namespace
 
 extern "C" {
@@ -131,7 +140,7 @@ int gridseek_find_paths(gridseek_searcher* searcher, const gridseek_map* map, st
                         gridseek_paths* paths) {
   if (searcher == nullptr || map == nullptr || paths == nullptr || flags != 0 ||
       (goals == nullptr && goal_count != 0) || goal_count > SIZE_MAX / 2)
-    return GRIDSEEK_INVALID_ARGUMENT;
+    return Refused(paths);
   const std::span<const std::int32_t> pairs(goals, 2 * goal_count);
   const bool ok = gridseek::FindPathsFromOneStart(map->ForSearch(), start_x, start_y, pairs, searcher->scratch,
                                                   paths->list);
@@ -145,11 +154,11 @@ int gridseek_find_many(gridseek_searcher* const* searchers, std::size_t searcher
   if (searchers == nullptr || searcher_count == 0 || map == nullptr || paths == nullptr ||
       (flags & ~GRIDSEEK_NEAREST) != 0 || (pairs == nullptr && pair_count != 0) || pair_count > SIZE_MAX / 4 ||
       searcher_count > UINT32_MAX)
-    return GRIDSEEK_INVALID_ARGUMENT;
+    return Refused(paths);
   for (std::size_t w = 0; w < searcher_count; ++w) {
-    if (searchers[w] == nullptr) return GRIDSEEK_INVALID_ARGUMENT;
+    if (searchers[w] == nullptr) return Refused(paths);
     for (std::size_t v = 0; v < w; ++v) {
-      if (searchers[v] == searchers[w]) return GRIDSEEK_INVALID_ARGUMENT;  // one thread per searcher
+      if (searchers[v] == searchers[w]) return Refused(paths);  // one thread per searcher
     }
   }
   paths->list.Clear();
