@@ -169,18 +169,39 @@ int main(int argc, char** argv) {
   std::vector<std::int32_t> depth(cells);
   std::vector<std::uint8_t> parent(cells);
   {
+    // A whole-map 寻路 call floods every cell it can reach: its goal, near
+    // the far corner, is walled off, so the flood runs out. (A goal it
+    // reaches stops it before its last levels.)
+    bench::Map walled = open;
+    const auto side = static_cast<std::size_t>(n);
+    for (std::size_t y = side - 3; y < side; ++y)
+      for (std::size_t x = side - 3; x < side; ++x) walled.cells[y * side + x] = bench::Cell::kGrey;
+    walled.cells[(side - 2) * side + (side - 2)] = bench::Cell::kWhite;
+    const std::vector<std::uint8_t> walledImage = bench::EncodeBmp(walled, 24);
+    gridseek_map* walledMap = nullptr;
+    Check(gridseek_map_open(walledImage.data(), walledImage.size(), GRIDSEEK_MAP_BORROW, &walledMap), "open map");
     std::uint64_t reached = 0;
-    const auto [tree, path] = Alternate(
+    const auto [tree, flood] = Alternate(
+        o.reps,
+        [&] {
+          Check(gridseek_search_tree(searcher, walledMap, 0, 0, GRIDSEEK_TREE_PATH, depth.data(), parent.data(),
+                                     &reached),
+                "tree");
+        },
+        [&] { Require(ExportPath(walledImage, 0, 0, n - 2, n - 2).empty(), "the walled-off goal is not reached"); });
+    Require(reached == cells - 9, "tree reaches every cell but the pocket");
+    const std::int32_t* walk = nullptr;
+    std::size_t count = 0;
+    Check(gridseek_tree_path(searcher, parent.data(), n, n, 0, 0, n - 4, n - 4, &walk, &count), "tree path");
+    Require(std::vector<std::int32_t>(walk, walk + 2 * count) == ExportPath(walledImage, 0, 0, n - 4, n - 4),
+            "tree walk equals 寻路");
+    Row("search tree of the whole map / 寻路 flooding it all (ms)", tree, flood, "ms", "<= 1.1");
+    const auto [treeOpen, corner] = Alternate(
         o.reps,
         [&] { Check(gridseek_search_tree(searcher, map, 0, 0, GRIDSEEK_TREE_PATH, depth.data(), parent.data(), &reached), "tree"); },
         [&] { ExportPath(openImage, 0, 0, n - 1, n - 1); });
-    Require(reached == cells, "tree reaches every cell");
-    const std::int32_t* walk = nullptr;
-    std::size_t count = 0;
-    Check(gridseek_tree_path(searcher, parent.data(), n, n, 0, 0, n - 1, n - 1, &walk, &count), "tree path");
-    Require(std::vector<std::int32_t>(walk, walk + 2 * count) == ExportPath(openImage, 0, 0, n - 1, n - 1),
-            "tree walk equals 寻路");
-    Row("search tree of the whole map / whole-map 寻路 call (ms)", tree, path, "ms", "<= 1.1");
+    Row("search tree of the open map / 寻路 corner to corner (ms)", treeOpen, corner, "ms", "");
+    gridseek_map_close(walledMap);
   }
 
   // 100 goals from one start beside the single call to the farthest goal.
