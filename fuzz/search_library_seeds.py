@@ -16,10 +16,10 @@ import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location(
+corpus_source = importlib.util.spec_from_file_location(
     "make_fuzz_corpus", os.path.join(os.path.dirname(HERE), "scripts", "make-fuzz-corpus.py"))
-corpus = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(corpus)
+corpus = importlib.util.module_from_spec(corpus_source)
+corpus_source.loader.exec_module(corpus)
 
 # Operations (fuzz_search_library.cpp's Operation) and coordinate modes.
 PATH, NEAREST, ORE, PATH_TREE, ORE_TREE, MANY_GOALS, BATCH, SET_PIXEL = range(8)

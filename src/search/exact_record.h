@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/growing_buffer.h"
+#include "common/reverse_pairs.h"
 #include "search/path_walk.h"
 
 namespace gridseek {
@@ -35,14 +36,7 @@ class ExactRecord {
       cells_.Resize(first);
       return false;
     }
-    std::int32_t* begin = cells_.data() + first;
-    std::int32_t* end = cells_.data() + cells_.size();
-    while (end - begin > 2) {
-      end -= 2;
-      std::swap(begin[0], end[0]);
-      std::swap(begin[1], end[1]);
-      begin += 2;
-    }
+    ReversePairs(cells_.data() + first, cells_.data() + cells_.size());
     return true;
   }
 

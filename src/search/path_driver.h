@@ -78,28 +78,28 @@ PathAnswer SearchPath(const SearchMap& map, std::int32_t startX, std::int32_t st
       if (goal == SIZE_MAX) return PathAnswer::notFound;
     }
     using Index = typename std::remove_reference_t<decltype(queues.now)>::Value;
-    if constexpr (kNearest) {
-      NearestTracker<Observer> nearest(observer, goalX, goalY);
-      PathFlood<Index, NearestTracker<Observer>, kKeepsQueues> flood(grid, queues, startX, startY, nearest);
+    // The flood to the goal: the answer when it stops there or beyond a
+    // window, nullopt when it runs out.
+    const auto floodTo = [&](auto& watcher) -> std::optional<std::optional<PathAnswer>> {
+      PathFlood<Index, std::remove_reference_t<decltype(watcher)>, kKeepsQueues> flood(grid, queues, startX, startY,
+                                                                                      watcher);
       switch (flood.RunTo(goal)) {
-        case decltype(flood)::Stop::leftWindow: return std::nullopt;
+        case decltype(flood)::Stop::leftWindow: return std::optional<PathAnswer>();
         case decltype(flood)::Stop::goalReached:
           return WritePath(record, grid, goal, startX, startY, flood.goalCost()) ? PathAnswer::found
                                                                                  : PathAnswer::outOfMemory;
         case decltype(flood)::Stop::exhausted: break;
       }
+      return std::nullopt;
+    };
+    if constexpr (kNearest) {
+      NearestTracker<Observer> nearest(observer, goalX, goalY);
+      if (const auto stopped = floodTo(nearest)) return *stopped;
       const bool written = nearest.bestIsStart() ? WriteStartTwice(record, startX, startY)
                                                  : WritePath(record, grid, nearest.bestCell(), startX, startY);
       return written ? PathAnswer::nearestOnly : PathAnswer::outOfMemory;
     } else {
-      PathFlood<Index, Observer, kKeepsQueues> flood(grid, queues, startX, startY, observer);
-      switch (flood.RunTo(goal)) {
-        case decltype(flood)::Stop::leftWindow: return std::nullopt;
-        case decltype(flood)::Stop::goalReached:
-          return WritePath(record, grid, goal, startX, startY, flood.goalCost()) ? PathAnswer::found
-                                                                                 : PathAnswer::outOfMemory;
-        case decltype(flood)::Stop::exhausted: break;
-      }
+      if (const auto stopped = floodTo(observer)) return *stopped;
       return PathAnswer::notFound;
     }
   };

@@ -248,12 +248,17 @@ class PathFlood {
       grid_.Classify(*start);
       cells_[*start] = kStartMark;
     }
+    return ExpandStartFrom(0, now, next);
+  }
+
+  // The start's neighbours from number `from` on. The goal stops the
+  // expansion where it is generated; the rest of the start's neighbours are
+  // generated when the flood goes on (FinishStart).
+  bool ExpandStartFrom(unsigned from, RingQueue<Index>& now, RingQueue<Index>& next) noexcept {
     Probes<true> probes{cells_, stride_, goal_};
-    for (unsigned d = 0; d < 8; ++d) {
+    for (unsigned d = from; d < 8; ++d) {
       const auto n = grid_.ClassifiedNeighbour(startX_, startY_, d);
       if (!n || !probes.Generate(*n, d, now, next)) continue;
-      // The rest of the start's neighbours are generated when the flood goes
-      // on: they are found by coordinates too.
       probes.edges.Prepare(grid_);
       if (probes.leftWindow) {
         stop_ = Stop::leftWindow;
@@ -314,21 +319,7 @@ class PathFlood {
 
   // The start's neighbours from startNext_ on, after the goal stopped its
   // expansion. True when the search stops again.
-  [[gnu::noinline]] bool FinishStart() noexcept {
-    Probes<true> probes{cells_, stride_, goal_};
-    for (unsigned d = startNext_; d < 8; ++d) {
-      const auto n = grid_.ClassifiedNeighbour(startX_, startY_, d);
-      if (!n || !probes.Generate(*n, d, now_, next_)) continue;
-      probes.edges.Prepare(grid_);
-      stop_ = Stop::goalReached;
-      startNext_ = d + 1;
-      goalCost_ = 1;
-      return true;
-    }
-    probes.edges.Prepare(grid_);
-    startNext_ = 8;
-    return false;
-  }
+  [[gnu::noinline]] bool FinishStart() noexcept { return ExpandStartFrom(startNext_, now_, next_); }
 
   SearchGrid& grid_;
   Cell* const cells_;

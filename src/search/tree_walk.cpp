@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/neighbours.h"
+#include "common/reverse_pairs.h"
 
 namespace gridseek {
 
@@ -41,15 +42,7 @@ TreeWalk WalkTree(const std::uint8_t* parent, std::int32_t width, std::int32_t h
     x += next->dx;
     y += next->dy;
   }
-  // Turn the pairs around.
-  std::int32_t* begin = cells.data() + first;
-  std::int32_t* end = cells.data() + cells.size();
-  while (end - begin > 2) {
-    end -= 2;
-    std::swap(begin[0], end[0]);
-    std::swap(begin[1], end[1]);
-    begin += 2;
-  }
+  ReversePairs(cells.data() + first, cells.data() + cells.size());
   return TreeWalk::found;
 }
 
