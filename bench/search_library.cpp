@@ -5,8 +5,9 @@
 //
 // Figures (medians of --reps rounds, wall clock; within a round the two sides
 // alternate, each round the other first):
-//   - the search tree of a whole map beside a whole-map 寻路 call (corner to
-//     corner) on the same open map;
+//   - the search tree of a whole map beside a whole-map 寻路 call whose goal
+//     is walled off (so that it floods every cell), with and without the
+//     depths; and beside a corner-to-corner call on the open map;
 //   - 100 goals from one start beside the single call to the farthest goal;
 //   - a batch of short questions on a resident map, per question, beside one
 //     short 寻路 call on the same bytes, and the batch on 2 threads;
@@ -196,6 +197,16 @@ int main(int argc, char** argv) {
     Require(std::vector<std::int32_t>(walk, walk + 2 * count) == ExportPath(walledImage, 0, 0, n - 4, n - 4),
             "tree walk equals 寻路");
     Row("search tree of the whole map / 寻路 flooding it all (ms)", tree, flood, "ms", "<= 1.1");
+    // The parents alone are what gridseek_tree_path walks: the tree without
+    // the 4 bytes a cell of depths.
+    const auto [parents, floodAgain] = Alternate(
+        o.reps,
+        [&] {
+          Check(gridseek_search_tree(searcher, walledMap, 0, 0, GRIDSEEK_TREE_PATH, nullptr, parent.data(), &reached),
+                "tree");
+        },
+        [&] { Require(ExportPath(walledImage, 0, 0, n - 2, n - 2).empty(), "the walled-off goal is not reached"); });
+    Row("  the same, parents only (no depths) (ms)", parents, floodAgain, "ms", "");
     const auto [treeOpen, corner] = Alternate(
         o.reps,
         [&] { Check(gridseek_search_tree(searcher, map, 0, 0, GRIDSEEK_TREE_PATH, depth.data(), parent.data(), &reached), "tree"); },

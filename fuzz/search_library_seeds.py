@@ -65,7 +65,7 @@ def operations(w, h):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
         sys.exit(__doc__)
     out = os.path.join(sys.argv[1], "search_library")
     os.makedirs(out, exist_ok=True)

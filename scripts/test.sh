@@ -11,8 +11,10 @@ passed=0
 failed=0
 run_suite() {
   local name=$1; shift
+  local began=$SECONDS
   echo "=== suite: $name"
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "=== suite FAILED: $name"; fi
+  echo "=== suite $name took $((SECONDS - began)) s"
 }
 
 native_suite() {

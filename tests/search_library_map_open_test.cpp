@@ -305,3 +305,61 @@ TEST(SearchLibraryMapCopy, ACopyAndABorrowOfOneFileAreIndependent) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The notes a map carries: each from the smallest header change that causes
+// it, none on an ordinary map.
+
+Bytes BlackAndWhite1() {
+  testbmp::Image image(6, 3, 1, 1);
+  image.palette = {0x000000, 0xFFFFFF};
+  image.at(2, 1) = 0;
+  return testbmp::Write(image);
+}
+
+Bytes Map16() { return testbmp::Write(testbmp::Image(4, 3, 16, 0x7FFF)); }
+
+struct NotesCase {
+  const char* what;
+  Bytes (*base)();
+  std::function<void(Bytes&)> change;
+  std::uint32_t notes;
+};
+
+void PrintTo(const NotesCase& c, std::ostream* out) { *out << c.what; }
+
+const NotesCase kNotesCases[] = {
+    {"24-bit map as written", Map24, [](Bytes&) {}, 0},
+    {"8-bit map with a red entry", Map8, [](Bytes&) {}, 0},
+    {"12-byte header", CoreMap24, [](Bytes&) {}, 0},
+    {"rows top row first", Map24, [](Bytes& b) { PutU32(b, field::biHeight, static_cast<std::uint32_t>(-5)); },
+     GRIDSEEK_NOTE_TOP_ROW_FIRST},
+    {"width 0", Map24, [](Bytes& b) { PutU32(b, field::biWidth, 0); }, GRIDSEEK_NOTE_NO_CELLS},
+    {"height 0", Map24, [](Bytes& b) { PutU32(b, field::biHeight, 0); }, GRIDSEEK_NOTE_NO_CELLS},
+    {"16 bits", Map16, [](Bytes&) {}, GRIDSEEK_NOTE_SIXTEEN_BITS},
+    {"pixel area of two bytes", Map24,
+     [](Bytes& b) { PutU32(b, field::bfOffBits, static_cast<std::uint32_t>(b.size() - 2)); },
+     GRIDSEEK_NOTE_SHORT_PIXEL_AREA},
+    {"height past the pixel area", Map24, [](Bytes& b) { PutU32(b, field::biHeight, 6); },
+     GRIDSEEK_NOTE_SHORT_PIXEL_AREA},
+    {"black and white palette: black is nearest red", BlackAndWhite1, [](Bytes&) {},
+     GRIDSEEK_NOTE_ORE_MARKS_READ_BLACK},
+};
+
+class SearchLibraryMapNotes : public testing::TestWithParam<NotesCase> {};
+
+TEST_P(SearchLibraryMapNotes, EachHeaderGivesItsNotes) {
+  const NotesCase& c = GetParam();
+  Bytes file = c.base();
+  c.change(file);
+  for (const unsigned how : {GRIDSEEK_MAP_COPY, GRIDSEEK_MAP_BORROW}) {
+    Bytes bytes = file;
+    testsearch::Map map(bytes, how);
+    ASSERT_EQ(map.status(), GRIDSEEK_OK);
+    EXPECT_EQ(gridseek_map_notes(map.get()), c.notes) << (how == GRIDSEEK_MAP_COPY ? "copy" : "borrow");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, SearchLibraryMapNotes, testing::ValuesIn(kNotesCases), testcase::NameOf<NotesCase>);
+
+TEST(SearchLibraryMapNotes, NoMapHasNoNotes) { EXPECT_EQ(gridseek_map_notes(nullptr), 0u); }
