@@ -117,8 +117,16 @@ class TreeReader {
     const auto first = static_cast<std::uint8_t>(Cell::firstMark);
     std::uint64_t reached = 0;
     // d: the neighbour number by which the parent reached the cell; 8 the
-    // start; anything above not reached.
-    for (std::size_t i = 0; i < count; ++i) reached += static_cast<std::uint8_t>(marks[i] - first) <= 8;
+    // start; anything above not reached. Counted a byte a cell in runs of
+    // 255, which the compiler takes 16 cells a step: a 64-bit count would
+    // cost it more widening than the reads of the marks cost.
+    for (std::size_t begin = 0; begin < count; begin += 255) {
+      const std::size_t end = std::min(count, begin + 255);
+      std::uint8_t inRun = 0;
+      for (std::size_t i = begin; i < end; ++i)
+        inRun = static_cast<std::uint8_t>(inRun + (static_cast<std::uint8_t>(marks[i] - first) <= 8));
+      reached += inRun;
+    }
     if (out_.parent != nullptr) {
       std::uint8_t* const parents = out_.parent + at;
       for (std::size_t i = 0; i < count; ++i) {
