@@ -212,8 +212,15 @@ class PathFlood {
         if (c != Cell::white) return false;
       }
       cells[n] = MarkCell(d);
-      (kStepLength[d] == 1 ? sideQueue : diagonalQueue).Push(static_cast<Index>(n));
-      return n == goal;
+      if constexpr (kKeepsQueues) {
+        // The goal is queued too: a flood that goes on expands it in turn.
+        (kStepLength[d] == 1 ? sideQueue : diagonalQueue).Push(static_cast<Index>(n));
+        return n == goal;
+      } else {
+        if (n == goal) return true;
+        (kStepLength[d] == 1 ? sideQueue : diagonalQueue).Push(static_cast<Index>(n));
+        return false;
+      }
     }
 
     // The neighbours from number `from` on; 0 when none stopped the search,
