@@ -2,7 +2,8 @@
 # Fuzzing suite: builds the libFuzzer targets (the two exports, the bitmap
 # component, the search library's C interface) with clang under ASan+UBSan in
 # build/fuzz and runs each from the generated seed corpus (plus the kept
-# regression inputs) for GRIDSEEK_FUZZ_SECONDS seconds (default 60).
+# regression inputs) for GRIDSEEK_FUZZ_SECONDS seconds of a core each
+# (default 60), all three at once.
 # Fails on any crash, leak, timeout, sanitizer report or broken invariant;
 # the failing input is left in build/fuzz/artifacts/.
 #
@@ -23,14 +24,27 @@ python3 "$root/scripts/make-fuzz-corpus.py" "$build/seed"
 python3 "$root/fuzz/search_library_seeds.py" "$build/seed"
 mkdir -p "$build/artifacts"
 
-status=0
-for target in exports bitmap search_library; do
+# The three targets fuzz side by side, each for as long as gives it
+# GRIDSEEK_FUZZ_SECONDS of a core when they share the machine's cores.
+targets=(exports bitmap search_library)
+cores=$(nproc)
+wall=$(( (seconds * ${#targets[@]} + cores - 1) / (cores < ${#targets[@]} ? cores : ${#targets[@]}) ))
+wall=$(( wall < seconds ? seconds : wall ))
+declare -A pids
+for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target"
-  echo "--- fuzzing $target for ${seconds}s"
+  echo "--- fuzzing $target for ${wall}s (beside the others)"
+  "$build/fuzz/gridseek_fuzz_$target" -max_total_time="$wall" -timeout=20 -rss_limit_mb=2560 \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
+    "$build/corpus/$target" "$build/seed/$target" "$root/fuzz/regressions/$target" >"$build/$target.log" 2>&1 &
+  pids[$target]=$!
+done
+
+status=0
+for target in "${targets[@]}"; do
   # Progress lines go to the log only; the summary and any report are shown.
-  if "$build/fuzz/gridseek_fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
-      -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
-      "$build/corpus/$target" "$build/seed/$target" "$root/fuzz/regressions/$target" >"$build/$target.log" 2>&1; then
+  if wait "${pids[$target]}"; then
+    echo "--- $target"
     grep -E '^(#[0-9]+[[:space:]]+DONE|stat::)' "$build/$target.log" || true
   else
     status=1

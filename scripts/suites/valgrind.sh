@@ -22,23 +22,36 @@ memcheck=(valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-
 status=0
 # Each program's own output goes to a log; memcheck reports go to stderr.
 run() {
-  local log=$build/valgrind-$(basename "$1").log
+  local log=$build/valgrind-$(basename "$1")${GTEST_SHARD_INDEX:+-$GTEST_SHARD_INDEX}.log
   echo "--- valgrind: $*"
   if ! "${memcheck[@]}" "$@" >"$log"; then
     tail -40 "$log"
     echo "--- FAILED under valgrind: $* (program output in $log)"
-    status=1
-  else
-    tail -3 "$log"
+    return 1
   fi
+  tail -3 "$log"
 }
 
-run "$build/tests/gridseek_tests" --gtest_filter="$filter" --gtest_brief=1
-run "$build/tests/gridseek_fuzz_replay_exports" "$root/fuzz/regressions/exports" "$build/fuzz-corpus/exports"
-run "$build/tests/gridseek_fuzz_replay_bitmap" "$root/fuzz/regressions/bitmap" "$build/fuzz-corpus/bitmap"
+# The unit tests in one shard per core, side by side (gtest's sharding: each
+# test runs in exactly one shard).
+shards=$(nproc)
+declare -a pids
+for ((shard = 0; shard < shards; ++shard)); do
+  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+    run "$build/tests/gridseek_tests" --gtest_filter="$filter" --gtest_brief=1 >"$build/valgrind-shard-$shard.out" 2>&1 &
+  pids[shard]=$!
+done
+for ((shard = 0; shard < shards; ++shard)); do
+  wait "${pids[shard]}" || status=1
+  echo "--- shard $((shard + 1)) of $shards"
+  cat "$build/valgrind-shard-$shard.out"
+done
+run "$build/tests/gridseek_fuzz_replay_exports" "$root/fuzz/regressions/exports" "$build/fuzz-corpus/exports" ||
+  status=1
+run "$build/tests/gridseek_fuzz_replay_bitmap" "$root/fuzz/regressions/bitmap" "$build/fuzz-corpus/bitmap" || status=1
 run "$build/tests/gridseek_fuzz_replay_search_library" "$root/fuzz/regressions/search_library" \
-  "$build/fuzz-corpus/search_library"
+  "$build/fuzz-corpus/search_library" || status=1
 if [[ -x "$build/tests/gridseek_c_host" ]]; then
-  run "$build/tests/gridseek_c_host" "$build/src/libgridseek.so"
+  run "$build/tests/gridseek_c_host" "$build/src/libgridseek.so" || status=1
 fi
 exit $status
