@@ -6,7 +6,8 @@
 # the library (dlclose) while it still holds a result.
 #
 # GRIDSEEK_VALGRIND_FILTER sets a gtest filter (default: every test; the
-# whole suite takes about a minute under valgrind).
+# whole suite takes about 6 minutes on 2 cores, the unit tests in one shard
+# per core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build/valgrind
