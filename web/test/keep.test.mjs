@@ -9,11 +9,12 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServer } from '../serve.mjs';
 import { native, root } from './native-tool.mjs';
+import { savePicture } from './browser.mjs';
 
 const artifacts = path.resolve(process.env.GRIDSEEK_ARTIFACTS ?? path.join(root, 'build/playground-test'));
 const chromiumPath = process.env.GRIDSEEK_CHROMIUM ?? '/usr/bin/chromium';
@@ -285,31 +286,9 @@ test('the picture holds the map, the path\'s pixels, a legend and the result lin
   const expected = await native('path', path.join(root, 'web/samples/mine.bmp'), 4, 17, 62, 2);
   const line = await page.textContent('#map-result');
 
-  async function exportAt(scale) {
-    await page.click('#export');
-    await page.waitForSelector('#export-dialog[open]');
-    await page.selectOption('#export-scale', String(scale));
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export-save')]);
-    const bytes = readFileSync(await download.path());
-    writeFileSync(path.join(artifacts, `picture-${download.suggestedFilename()}`), bytes);
-    // Decoded by the browser, as stored (no colour-space conversion).
-    const picture = await page.evaluate(async (base64) => {
-      const bytes = Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0));
-      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
-        { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-      const c = canvas.getContext('2d');
-      c.drawImage(bitmap, 0, 0);
-      const data = c.getImageData(0, 0, bitmap.width, bitmap.height).data;
-      let text = '';
-      for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
-      return { width: bitmap.width, height: bitmap.height, data: btoa(text) };
-    }, bytes.toString('base64'));
-    return { name: download.suggestedFilename(), bytes, ...picture, data: Buffer.from(picture.data, 'base64') };
-  }
 
   // At the map's own size: one pixel a cell, the map centred over the strip with the result and legend.
-  const own = await exportAt(1);
+  const own = await savePicture(page, 1, 64);
   assert.equal(own.name, 'mine-path.png');
   assert.equal(own.width, 520, 'the strip under the map is wide enough for its words');
   const left = (520 - 64) / 2;
@@ -331,7 +310,7 @@ test('the picture holds the map, the path\'s pixels, a legend and the result lin
   assert.match(line, /^Path: 58 steps/);
 
   // At 8 pixels a cell: the map is 512 x 320, and the same strip follows.
-  const big = await exportAt(8);
+  const big = await savePicture(page, 8, 64);
   assert.equal(big.name, 'mine-path-8x.png');
   assert.deepEqual([big.width, big.height - own.height], [520, 320 - 40]);
   await context.close();
