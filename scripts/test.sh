@@ -25,7 +25,8 @@ native_suite() {
 }
 
 run_suite release native_suite build/release
-run_suite sanitize native_suite build/sanitize -DGRIDSEEK_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# No benchmarks under the sanitizers: the release build compiles them and the bench suite runs one.
+run_suite sanitize native_suite build/sanitize -DGRIDSEEK_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIDSEEK_BUILD_BENCH=OFF
 for suite in "$root"/scripts/suites/*.sh; do
   [[ -e "$suite" ]] || continue
   run_suite "$(basename "$suite" .sh)" bash "$suite"
