@@ -21,7 +21,7 @@
  * await gw.terminate();
  */
 import type {
-  GridMap, MapDescription, OreResult, Path, PathOptions, PlaceOptions, Point, Points, TreeOptions, Trace, TreeKind, PointPairs,
+  GridMap, MapDescription, OreResult, Path, PathOptions, PlaceOptions, Point, Points, TreeOptions, Trace, SearchTree, PointPairs,
 } from './index.js';
 
 export interface WorkerOptions {
@@ -39,14 +39,7 @@ export interface WorkerOptions {
 }
 
 /** A search tree whose parent directions stay in the worker for {@link RemoteSearchTree.pathTo}. */
-export interface RemoteSearchTree {
-  readonly kind: TreeKind;
-  readonly start: readonly [x: number, y: number];
-  readonly width: number;
-  readonly height: number;
-  readonly depth: Int32Array;
-  readonly parentDirection: Uint8Array;
-  readonly reached: number;
+export interface RemoteSearchTree extends Omit<SearchTree, 'pathTo'> {
   pathTo(goal: Point): Promise<Path | null>;
   /** Lets the worker drop the tree (the garbage collector's loss of this object does too). */
   dispose(): void;

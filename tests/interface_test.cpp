@@ -16,17 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "support/address_sanitizer.h"
 #include "support/bmp_writer.h"
 #include "support/library_handle.h"
 #include "support/oversized_map.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define GRIDSEEK_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GRIDSEEK_TEST_ASAN 1
-#endif
-#endif
 
 namespace {
 

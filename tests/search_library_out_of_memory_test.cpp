@@ -22,27 +22,16 @@
 #include <vector>
 
 #include "gridseek_search.h"
+#include "support/address_sanitizer.h"
 #include "support/bmp_writer.h"
 #include "support/search_library.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define GRIDSEEK_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GRIDSEEK_TEST_ASAN 1
-#endif
-#endif
 
 namespace {
 
 using testbmp::Bytes;
 using testsearch::Cells;
 
-#ifdef GRIDSEEK_TEST_ASAN
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using testsupport::kAddressSanitizer;
 
 // The child's checks: the first that fails ends it with its message.
 void Require(bool ok, const std::string& what) {

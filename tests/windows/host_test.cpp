@@ -17,6 +17,7 @@
 #include "support/bmp_writer.h"
 #include "support/case_file.h"
 #include "support/oversized_map.h"
+#include "windows/export_directory.h"
 #include "windows/stack_bytes.h"
 
 namespace {
@@ -25,10 +26,8 @@ static_assert(sizeof(std::intptr_t) == sizeof(void*), "the callers' variables ho
 
 #ifdef _WIN64
 #define HOST_CALL
-constexpr WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
 #else
 #define HOST_CALL __stdcall
-constexpr WORD kMachine = IMAGE_FILE_MACHINE_I386;
 #endif
 
 // What a Windows host declares: __stdcall on 32-bit Windows (x64 has one
@@ -99,23 +98,14 @@ TEST(Exports, NoOtherNameOrOrdinalIsFound) {
 // Reads the export directory of the loaded image itself.
 TEST(Exports, ExportDirectoryHoldsExactlyTheTwoGbkNames) {
   Dll dll;
-  const auto* base = reinterpret_cast<const std::uint8_t*>(dll.module());
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  ASSERT_EQ(nt->FileHeader.Machine, kMachine);
-  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  ASSERT_NE(dir.VirtualAddress, 0u);
-  const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
-  EXPECT_EQ(exports->Base, 1u);
-  ASSERT_EQ(exports->NumberOfFunctions, 2u);
-  ASSERT_EQ(exports->NumberOfNames, 2u);
-  const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
-  const auto* ordinals = reinterpret_cast<const WORD*>(base + exports->AddressOfNameOrdinals);
-  std::vector<std::pair<std::string, unsigned>> found;
-  for (DWORD i = 0; i < exports->NumberOfNames; ++i)
-    found.emplace_back(reinterpret_cast<const char*>(base + names[i]), ordinals[i] + exports->Base);
+  const exportdir::ExportDirectory exports = exportdir::Read(dll.module());
+  ASSERT_EQ(exports.machine, exportdir::kMachine);
+  ASSERT_TRUE(exports.present);
+  EXPECT_EQ(exports.base, 1u);
+  ASSERT_EQ(exports.functionCount, 2u);
+  ASSERT_EQ(exports.names.size(), 2u);
   const std::vector<std::pair<std::string, unsigned>> expected{{kGbkOre, 1u}, {kGbkPath, 2u}};
-  EXPECT_EQ(found, expected);
+  EXPECT_EQ(exports.names, expected);
 }
 
 #ifndef _WIN64

@@ -17,15 +17,10 @@
 #include "gridseek_search.h"
 #include "search_header_functions.h"
 #include "support/bmp_writer.h"
+#include "windows/export_directory.h"
 #include "windows/stack_bytes.h"
 
 namespace {
-
-#ifdef _WIN64
-constexpr WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
-#else
-constexpr WORD kMachine = IMAGE_FILE_MACHINE_I386;
-#endif
 
 class SearchDll {
  public:
@@ -68,18 +63,13 @@ TEST(SearchDllExports, EveryHeaderFunctionIsFoundByItsPlainName) {
 // (_name, name@bytes) and nothing of the runtime's beside the header's names.
 TEST(SearchDllExports, ExportDirectoryHoldsExactlyTheHeaderFunctions) {
   SearchDll dll;
-  const auto* base = reinterpret_cast<const std::uint8_t*>(dll.module());
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  ASSERT_EQ(nt->FileHeader.Machine, kMachine);
-  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  ASSERT_NE(dir.VirtualAddress, 0u);
-  const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
-  EXPECT_STREQ(reinterpret_cast<const char*>(base + exports->Name), "gridseek_search.dll");
-  EXPECT_EQ(exports->NumberOfFunctions, exports->NumberOfNames);
-  const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  const exportdir::ExportDirectory exports = exportdir::Read(dll.module());
+  ASSERT_EQ(exports.machine, exportdir::kMachine);
+  ASSERT_TRUE(exports.present);
+  EXPECT_EQ(exports.dllName, "gridseek_search.dll");
+  EXPECT_EQ(exports.functionCount, exports.names.size());
   std::vector<std::string> found;
-  for (DWORD i = 0; i < exports->NumberOfNames; ++i) found.emplace_back(reinterpret_cast<const char*>(base + names[i]));
+  for (const auto& entry : exports.names) found.push_back(entry.first);
   EXPECT_EQ(found, HeaderFunctions());
 }
 
