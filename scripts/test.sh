@@ -9,11 +9,21 @@ cd "$root"
 jobs=$(nproc)
 passed=0
 failed=0
+failed_names=()
+# Each suite's output is also kept in build/suite-logs, so the end of the run
+# can repeat what a failed suite printed last: a log read from its tail shows
+# the cause, not only the count.
+logs=build/suite-logs
+mkdir -p "$logs"
 run_suite() {
   local name=$1; shift
   local began=$SECONDS
   echo "=== suite: $name"
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "=== suite FAILED: $name"; fi
+  if "$@" 2>&1 | tee "$logs/$name.log"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1)); failed_names+=("$name"); echo "=== suite FAILED: $name"
+  fi
   echo "=== suite $name took $((SECONDS - began)) s"
 }
 
@@ -32,5 +42,9 @@ for suite in "$root"/scripts/suites/*.sh; do
   run_suite "$(basename "$suite" .sh)" bash "$suite"
 done
 
-echo "suites: $passed passed, $failed failed"
+for name in "${failed_names[@]}"; do
+  echo "=== suite $name FAILED; its last 60 lines:"
+  tail -n 60 "$logs/$name.log"
+done
+echo "suites: $passed passed, $failed failed${failed_names:+ (${failed_names[*]})}"
 [[ $failed -eq 0 ]]
