@@ -934,13 +934,19 @@ async function restoreSession() {
 }
 
 // The link of the current state: the map's part is made once per version of the map.
-let linkCache = { mapId: -1, version: -1, map: null };
+let linkCache = { mapId: -1, version: -1, edited: false, map: null };
 let addressTimer = 0;
 
 async function mapPayload() {
   const map = state.map;
-  const key = { mapId: state.mapId, version: state.mapVersion };
-  if (linkCache.mapId === key.mapId && linkCache.version === key.version) return linkCache.map;
+  // A stroke's cells bump the version as they are painted, but the map only
+  // counts as edited when the stroke ends: a payload made in between (the
+  // address bar's, say) holds the recipe or the file, and must not stand for
+  // the edited map.
+  const key = { mapId: state.mapId, version: state.mapVersion, edited: map.edited };
+  if (linkCache.mapId === key.mapId && linkCache.version === key.version && linkCache.edited === key.edited) {
+    return linkCache.map;
+  }
   let part;
   if (map.recipe && !map.edited) {
     part = { recipe: map.recipe };

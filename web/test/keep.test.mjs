@@ -184,6 +184,35 @@ test('a link opens exactly the same map, markers and search in a fresh browser',
   await context.close();
 });
 
+test('a stroke under way when the address bar is written still travels in the link', async () => {
+  const { context, page } = await openPage();
+  for (const sample of ['random maze', 'mine']) {
+    await openSample(page, sample);
+    // A marker moved writes the address bar 600 ms later: here, while the stroke's button is still down.
+    await page.check('input[name=tool][value=goal]');
+    await clickCell(page, 1, 1);
+    await page.check('input[name=tool][value=wall]');
+    const a = await cellPoint(page, 6, 3);
+    const b = await cellPoint(page, 6, 12);
+    await page.mouse.move(a.x, a.y);
+    await page.mouse.down();
+    await page.mouse.move(b.x, b.y, { steps: 4 });
+    await page.waitForTimeout(1000);
+    const runs = Number(await page.getAttribute('#result', 'data-run'));
+    await page.mouse.up();
+    await waitFor(page, (n) => Number(document.getElementById('result').dataset.run) > n, runs);
+    await answered(page);
+    const link = await share(page);
+    assert.ok(link.url, link.text);
+    assert.notEqual(link.form, 'recipe', `${sample}: a painted map travels as its cells`);
+    const sent = await savedBmp(page);
+    const fresh = await openPage(link.url);
+    assert.ok((await savedBmp(fresh.page)).equals(sent), `${sample}: the map bytes are the same`);
+    await fresh.context.close();
+  }
+  await context.close();
+});
+
 test('link sizes of the samples and of a painted map, as the page makes them', async () => {
   const { context, page } = await openPage();
   const rows = [];
