@@ -91,12 +91,14 @@ async function clickCell(page, x, y) {
   await page.mouse.click(point.x, point.y);
 }
 
-async function stroke(page, from, to) {
+/** A stroke from one cell to another; `holdMs` keeps the button down that long at its end. */
+async function stroke(page, from, to, { steps = 8, holdMs = 0 } = {}) {
   const a = await cellPoint(page, ...from);
   const b = await cellPoint(page, ...to);
   await page.mouse.move(a.x, a.y);
   await page.mouse.down();
-  await page.mouse.move(b.x, b.y, { steps: 8 });
+  await page.mouse.move(b.x, b.y, { steps });
+  if (holdMs > 0) await page.waitForTimeout(holdMs);
   await page.mouse.up();
 }
 
@@ -192,16 +194,7 @@ test('a stroke under way when the address bar is written still travels in the li
     await page.check('input[name=tool][value=goal]');
     await clickCell(page, 1, 1);
     await page.check('input[name=tool][value=wall]');
-    const a = await cellPoint(page, 6, 3);
-    const b = await cellPoint(page, 6, 12);
-    await page.mouse.move(a.x, a.y);
-    await page.mouse.down();
-    await page.mouse.move(b.x, b.y, { steps: 4 });
-    await page.waitForTimeout(1000);
-    const runs = Number(await page.getAttribute('#result', 'data-run'));
-    await page.mouse.up();
-    await waitFor(page, (n) => Number(document.getElementById('result').dataset.run) > n, runs);
-    await answered(page);
+    await searched(page, () => stroke(page, [6, 3], [6, 12], { steps: 4, holdMs: 1000 }));
     const link = await share(page);
     assert.ok(link.url, link.text);
     assert.notEqual(link.form, 'recipe', `${sample}: a painted map travels as its cells`);
