@@ -386,8 +386,12 @@ void CheckList(const Run& run, int status, const std::vector<std::pair<Cell, Cel
 }
 
 // Offsets where the map's headers and colour table end and its pixels begin.
+// Where the colour table ends; it counts only where pixels are palette
+// indices (a 16-, 24- or 32-bit map's table is unused, and pixels may lie
+// over it).
 std::uint64_t TableEnd(const gridseek::BmpHeader& h) {
-  return h.colourTableOffset + std::uint64_t{h.colourCount} * h.colourEntrySize;
+  const std::uint64_t entries = h.info.biBitCount <= 8 ? h.colourCount : 0;
+  return h.colourTableOffset + entries * h.colourEntrySize;
 }
 
 void CheckSetPixel(Run& run, Cell at, std::uint32_t colour) {
