@@ -386,14 +386,6 @@ void CheckList(const Run& run, int status, const std::vector<std::pair<Cell, Cel
 }
 
 // Offsets where the map's headers and colour table end and its pixels begin.
-// Where the colour table ends; it counts only where pixels are palette
-// indices (a 16-, 24- or 32-bit map's table is unused, and pixels may lie
-// over it).
-std::uint64_t TableEnd(const gridseek::BmpHeader& h) {
-  const std::uint64_t entries = h.info.biBitCount <= 8 ? h.colourCount : 0;
-  return h.colourTableOffset + entries * h.colourEntrySize;
-}
-
 void CheckSetPixel(Run& run, Cell at, std::uint32_t colour) {
   const std::span<const std::uint8_t> now = run.Bytes();
   const std::vector<std::uint8_t> before(now.begin(), now.end());
@@ -418,7 +410,7 @@ void CheckSetPixel(Run& run, Cell at, std::uint32_t colour) {
   Check(get == GRIDSEEK_OK, "a written pixel can be read");
   if (first != SIZE_MAX) {
     Check(last - first < 4, "a write changes one pixel's bytes");
-    Check(first >= TableEnd(run.header) && first >= run.header.pixelOffset,
+    Check(first >= gridseek::UsedColourTableEnd(run.header) && first >= run.header.pixelOffset,
           "a write changes no header or colour-table byte");
   }
   const std::uint32_t bits = run.header.info.biBitCount;
@@ -634,7 +626,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The caller changes a pixel byte of a borrowed map between queries;
         // the next query sees it (the reference reads the same bytes).
         if (how == 0 || how == 2) break;
-        const std::uint64_t from = std::max(TableEnd(run.header), run.header.pixelOffset);
+        const std::uint64_t from = std::max(gridseek::UsedColourTableEnd(run.header), run.header.pixelOffset);
         if (from >= own.size()) break;
         const auto first = static_cast<std::size_t>(from);
         own[first + static_cast<std::size_t>(static_cast<std::uint16_t>(I16At(op + 1))) % (own.size() - first)] =

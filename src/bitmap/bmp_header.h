@@ -48,6 +48,14 @@ struct BmpHeader {
   std::uint64_t pixelBytes = 0;     // from bfOffBits to the end of the file
 };
 
+// End of the bytes that say what the map is: the headers, and the colour
+// table where pixels are palette indices (1, 4 and 8 bits). A 16-, 24- or
+// 32-bit map's table is unused, and its pixels may lie over it.
+inline std::uint64_t UsedColourTableEnd(const BmpHeader& h) noexcept {
+  const std::uint64_t entries = h.info.biBitCount <= 8 ? h.colourCount : 0;
+  return h.colourTableOffset + entries * h.colourEntrySize;
+}
+
 // Decodes and checks the file header and the info header, in the order the
 // format is read, without copying anything:
 //

@@ -46,10 +46,7 @@ int OpenMap(std::uint8_t* bytes, std::size_t size, ByteSequence copy, gridseek_m
   made->bytes = bytes;
   made->size = size;
   made->view = *view;
-  // The colour table counts only where pixels are palette indices.
-  const std::uint64_t tableEnd =
-      header.colourTableOffset +
-      (view->BitsPerPixel() <= 8 ? std::uint64_t{header.colourCount} * header.colourEntrySize : 0);
+  const std::uint64_t tableEnd = UsedColourTableEnd(header);
   made->headerBytesInPixels = tableEnd > header.pixelOffset ? tableEnd - header.pixelOffset : 0;
   made->classes = ClassesOfIndices(*view);
   made->marksReadBlack = MarksReadBlack(&made->view);
